@@ -22,10 +22,12 @@ function(qt_module name)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
   if(test_sources)
-    add_executable(${name}_tests ${test_sources})
+    # Unit tests may use the scratch directories of the end-to-end support.
+    add_executable(${name}_tests ${test_sources} ${CMAKE_SOURCE_DIR}/tests/e2e_support.cpp)
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
-      QT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      QT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QT_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      QT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_BINARY_DIR=${CMAKE_BINARY_DIR}")
   endif()
