@@ -1,0 +1,52 @@
+#include "sdoc/sd_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Reads the whole input, pushing back every second byte once.
+std::string drain(SdInput& in) {
+    std::string got;
+    bool back = false;
+    for (int c; (c = in.get()) != SD_EOF;) {
+        if ((back = !back)) {
+            in.unget(c);
+            continue;
+        }
+        got += char(c);
+    }
+    return got;
+}
+
+TEST(SdInput, StringAndFileSourcesReadAlike) {
+    const std::string text("(T a\\)\0\xff)\n", 10);
+    SdStringInput fromString(text);
+    EXPECT_EQ(drain(fromString), text);
+    EXPECT_EQ(fromString.get(), SD_EOF);
+    fromString.unget(SD_EOF);
+    EXPECT_EQ(fromString.get(), SD_EOF);
+
+    std::FILE* f = std::tmpfile();
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    SdFileInput fromFile(f);
+    EXPECT_EQ(drain(fromFile), text);
+    std::fclose(f);
+}
+
+TEST(SdOutput, AFailedWriteIsRemembered) {
+    SdStringOutput out(5);
+    EXPECT_TRUE(out.print("(T "));
+    EXPECT_TRUE(out.printNumber(-4));
+    EXPECT_FALSE(out.failed());
+    EXPECT_FALSE(out.put(')'));
+    EXPECT_TRUE(out.failed());
+    EXPECT_FALSE(out.print("x"));
+    EXPECT_EQ(out.text(), "(T -4");
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include "sdoc/sd_tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Requests beyond this are refused outright: no machine of ours can meet
+// them, and some allocators abort instead of failing on absurd sizes.
+constexpr size_t MAXBYTES = size_t(1) << 38;
+constexpr size_t MINSTEP = 64;
+
+// Bytes of payload after each code byte; characters (and the never-stored
+// code 1) carry their font byte.
+size_t payloadSize(int code) {
+    switch (code) {
+    case TX_END:
+    case TX_UH:
+    case TX_LH:
+    case TX_C:
+        return 0;
+    case TX_S:
+        return 1;
+    case TX_E:
+        return 2;
+    case TX_BOX:
+    case TX_BLOCK:
+    case TX_MCELL:
+    case TX_GROUP:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+const Buffer* runOf(const BufRef& run) {
+    const Buffer* b = run.get();
+    return b && b->hasStorage() && !b->fixed() ? b : nullptr;
+}
+
+unsigned readU16(const Buffer& b, size_t pos) { return b.at(pos) | unsigned(b.at(pos + 1)) << 8; }
+
+uint32_t readU32(const Buffer& b, size_t pos) {
+    return readU16(b, pos) | uint32_t(readU16(b, pos + 2)) << 16;
+}
+
+// The index stored after the code byte at pos, when the whole element lies
+// inside the buffer.
+bool indexAt(const Buffer& b, size_t pos, uint32_t& index) {
+    if (pos + 5 > b.length()) return false;
+    index = readU32(b, pos + 1);
+    return true;
+}
+
+template <class T> void pushSlot(std::deque<T>& table, const T& value) {
+    try {
+        table.push_back(value);
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    }
+}
+
+const Box emptyBox;
+const Block emptyBlock;
+const BufRef emptyRef;
+const Paragraph emptyParagraph;
+
+} // namespace
+
+void sd_outOfMemory() {
+    std::fputs("Out of memory error!\a\n", stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// ---- Buffer
+
+Buffer::~Buffer() { std::free(data_); }
+
+void Buffer::reallocate(size_t cap) {
+    if (cap >= MAXBYTES) sd_outOfMemory();
+    void* p = std::realloc(data_, cap + 1);
+    if (!p) sd_outOfMemory();
+    data_ = static_cast<unsigned char*>(p);
+    capacity_ = cap;
+    length_ = std::min(length_, cap);
+    data_[length_] = 0;
+}
+
+void Buffer::reserveFor(size_t needed) {
+    if (needed < length_ || needed >= MAXBYTES) sd_outOfMemory(); // size overflow
+    if (data_ && needed <= capacity_) return;
+    reallocate(std::max({needed, capacity_ * 2, MINSTEP}));
+}
+
+void Buffer::append(int c) {
+    if (fixed_) return;
+    reserveFor(length_ + 1);
+    data_[length_++] = static_cast<unsigned char>(c);
+    data_[length_] = 0;
+}
+
+void Buffer::append(const void* bytes, size_t n) { insert(length_, bytes, n); }
+
+void Buffer::insert(size_t pos, const void* bytes, size_t n) {
+    if (fixed_ || n == 0) return;
+    pos = std::min(pos, length_);
+    reserveFor(length_ + n);
+    std::memmove(data_ + pos + n, data_ + pos, length_ - pos);
+    std::memcpy(data_ + pos, bytes, n);
+    length_ += n;
+    data_[length_] = 0;
+}
+
+void Buffer::remove(size_t pos, size_t n) {
+    if (fixed_ || pos >= length_) return;
+    n = std::min(n, length_ - pos);
+    if (n == 0) return;
+    std::memmove(data_ + pos, data_ + pos + n, length_ - pos - n);
+    length_ -= n;
+    data_[length_] = 0;
+}
+
+void Buffer::grow(size_t n) {
+    if (fixed_) return;
+    reallocate(n);
+}
+
+void Buffer::terminate() {
+    if (!fixed_ && !data_) reallocate(0);
+}
+
+const char* Buffer::text() const { return data_ ? reinterpret_cast<const char*>(data_) : ""; }
+
+std::string_view Buffer::content() const {
+    return data_ ? std::string_view(reinterpret_cast<const char*>(data_), length_)
+                 : std::string_view();
+}
+
+// ---- BufRef
+
+BufRef& BufRef::operator=(BufRef&& other) noexcept {
+    if (this != &other) {
+        release();
+        p_ = other.p_;
+        other.p_ = nullptr;
+    }
+    return *this;
+}
+
+void BufRef::assign(Buffer* fresh) {
+    release();
+    p_ = fresh;
+}
+
+void BufRef::copy(const BufRef& other) {
+    Buffer* q = other.p_;
+    if (q) ++q->refs_;
+    release();
+    p_ = q;
+}
+
+void BufRef::release() {
+    Buffer* p = p_;
+    p_ = nullptr;
+    if (p && --p->refs_ == 0) delete p;
+}
+
+// ---- fixed arrays
+
+CellArray::~CellArray() {
+    while (!cells_.empty()) cells_.pop_back();
+}
+
+void CellArray::attach(size_t slots) {
+    markAttached();
+    slots_ = slots;
+    while (cells_.size() > slots_) cells_.pop_back();
+}
+
+const BufRef& CellArray::cell(size_t i) const { return i < cells_.size() ? cells_[i] : emptyRef; }
+
+BufRef& CellArray::slot(size_t i) {
+    try {
+        if (i >= cells_.size()) cells_.resize(i + 1);
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    } catch (const std::length_error&) {
+        sd_outOfMemory();
+    }
+    return cells_[i];
+}
+
+ParArray::~ParArray() {
+    while (!pars_.empty()) pars_.pop_back();
+}
+
+void ParArray::attach(size_t slots) {
+    markAttached();
+    slots_ = slots;
+    while (pars_.size() > slots_) pars_.pop_back();
+}
+
+const Paragraph& ParArray::par(size_t i) const {
+    return i < pars_.size() ? pars_[i] : emptyParagraph;
+}
+
+Paragraph& ParArray::slot(size_t i) {
+    try {
+        if (i >= pars_.size()) pars_.resize(i + 1);
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    } catch (const std::length_error&) {
+        sd_outOfMemory();
+    }
+    return pars_[i];
+}
+
+// ---- TextRun
+
+TextRun::~TextRun() {
+    for (Box& b : boxes_) {
+        b.cells.release();
+        b.head.release();
+        b.extra.release();
+    }
+    for (Block& b : blocks_) {
+        b.pars.release();
+        b.extra.release();
+    }
+    for (BufRef& g : groups_) g.release();
+}
+
+void TextRun::appendChar(int c, int font) {
+    append(c);
+    append(font);
+}
+
+void TextRun::appendS(int value) {
+    append(TX_S);
+    append(value & 0xFF);
+}
+
+void TextRun::appendMark(int code) { append(code); }
+
+void TextRun::appendE(int ch) {
+    append(TX_E);
+    append(ch & 0xFF);
+    append((ch >> 8) & 0xFF);
+}
+
+void TextRun::appendMcell(int ch, int count) {
+    append(TX_MCELL);
+    append(ch & 0xFF);
+    append((ch >> 8) & 0xFF);
+    append(count & 0xFF);
+    append((count >> 8) & 0xFF);
+}
+
+void TextRun::appendIndex(int code, size_t index) {
+    append(code);
+    for (int shift = 0; shift < 32; shift += 8) append(int(index >> shift) & 0xFF);
+}
+
+void TextRun::appendBox(const Box& box) {
+    pushSlot(boxes_, box);
+    appendIndex(TX_BOX, boxes_.size() - 1);
+}
+
+void TextRun::appendBlock(const Block& block) {
+    pushSlot(blocks_, block);
+    appendIndex(TX_BLOCK, blocks_.size() - 1);
+}
+
+void TextRun::appendGroup(const BufRef& text) {
+    pushSlot(groups_, text);
+    appendIndex(TX_GROUP, groups_.size() - 1);
+}
+
+const Box* TextRun::box(uint32_t index) const {
+    return index < boxes_.size() ? &boxes_[index] : nullptr;
+}
+
+const Block* TextRun::block(uint32_t index) const {
+    return index < blocks_.size() ? &blocks_[index] : nullptr;
+}
+
+const BufRef* TextRun::group(uint32_t index) const {
+    return index < groups_.size() ? &groups_[index] : nullptr;
+}
+
+// ---- run accessors
+
+int sd_type(const BufRef& run, size_t pos) {
+    const Buffer* b = runOf(run);
+    if (!b) return TX_END;
+    int code = b->at(pos);
+    return code > SD_MAXCODE ? TX_CHAR : code;
+}
+
+size_t sd_next(const BufRef& run, size_t pos) {
+    const Buffer* b = runOf(run);
+    if (!b || pos >= b->length()) return pos;
+    int code = b->at(pos);
+    if (code == TX_END) return pos;
+    return std::min(pos + 1 + payloadSize(code), b->length());
+}
+
+int sd_char(const BufRef& run, size_t pos) {
+    const Buffer* b = runOf(run);
+    if (!b) return 0;
+    if (sd_type(run, pos) == TX_CHAR) return b->at(pos);
+    return static_cast<signed char>(b->at(pos + 1));
+}
+
+// The first element at or after pos that is not TX_S.
+static size_t pastShifts(const BufRef& run, size_t pos) {
+    while (sd_type(run, pos) == TX_S) pos = sd_next(run, pos);
+    return pos;
+}
+
+int sd_font(const BufRef& run, size_t pos) {
+    pos = pastShifts(run, pos);
+    if (sd_type(run, pos) != TX_CHAR) return 1;
+    return runOf(run)->at(pos + 1);
+}
+
+int sd_effChar(const BufRef& run, size_t pos) {
+    pos = pastShifts(run, pos);
+    if (sd_type(run, pos) != TX_CHAR) return 0;
+    if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
+    return runOf(run)->at(pos);
+}
+
+const Box& sd_boxAt(const BufRef& run, size_t pos) {
+    uint32_t index;
+    const TextRun* r = run.as<TextRun>();
+    if (!r || sd_type(run, pos) != TX_BOX || !indexAt(*r, pos, index)) return emptyBox;
+    const Box* box = r->box(index);
+    return box ? *box : emptyBox;
+}
+
+const Block& sd_blockAt(const BufRef& run, size_t pos) {
+    uint32_t index;
+    const TextRun* r = run.as<TextRun>();
+    if (!r || sd_type(run, pos) != TX_BLOCK || !indexAt(*r, pos, index)) return emptyBlock;
+    const Block* block = r->block(index);
+    return block ? *block : emptyBlock;
+}
+
+const BufRef& sd_groupAt(const BufRef& run, size_t pos) {
+    uint32_t index;
+    const TextRun* r = run.as<TextRun>();
+    if (!r || sd_type(run, pos) != TX_GROUP || !indexAt(*r, pos, index)) return emptyRef;
+    const BufRef* group = r->group(index);
+    return group ? *group : emptyRef;
+}
+
+int sd_eAt(const BufRef& run, size_t pos) {
+    const Buffer* b = runOf(run);
+    if (!b || sd_type(run, pos) != TX_E) return 0;
+    return readU16(*b, pos + 1);
+}
+
+Mcell sd_mcellAt(const BufRef& run, size_t pos) {
+    const Buffer* b = runOf(run);
+    if (!b || sd_type(run, pos) != TX_MCELL) return {};
+    return {int(readU16(*b, pos + 1)), int(int16_t(readU16(*b, pos + 3)))};
+}
+
+const BufRef& sd_cell(const Box& box, size_t i) {
+    const CellArray* cells = box.cells.as<CellArray>();
+    return cells ? cells->cell(i) : emptyRef;
+}
+
+const Paragraph& sd_par(const Block& block, size_t i) {
+    const ParArray* pars = block.pars.as<ParArray>();
+    return pars ? pars->par(i) : emptyParagraph;
+}
+
+std::string_view sd_text(const BufRef& ref) {
+    return ref ? ref->content() : std::string_view();
+}

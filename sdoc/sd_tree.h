@@ -1,0 +1,255 @@
+// The in-memory tree of a structured (format 4) document, one paragraph or
+// block at a time.
+//
+// Everything lives in reference-counted `Buffer`s reached through `BufRef`s:
+// retained text (attributes, layout groups, unknown groups) stays bytes that
+// are written back unchanged; the text of a paragraph or box cell is a
+// `TextRun` of elements; the cells of a box and the paragraphs of a block
+// are fixed arrays. Boxes, notes and groups embedded in a run are shared
+// through counts, never copied deeply.
+//
+// Lengths and positions are `size_t`; storage grows geometrically. When
+// storage cannot be had the program prints "Out of memory error!", a bell
+// and a line feed, and ends with exit code 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <new>
+#include <string_view>
+#include <vector>
+
+// Element codes of a text run. A byte above SD_MAXCODE is a character,
+// followed by its font byte; `sd_type` reports such elements as TX_CHAR.
+enum : int {
+    TX_END = 0,
+    TX_CHAR = 1,
+    TX_BOX = 2,
+    TX_BLOCK = 3,
+    TX_S = 4,
+    TX_UH = 5,
+    TX_LH = 6,
+    TX_C = 7,
+    TX_E = 8,
+    TX_MCELL = 9,
+    TX_GROUP = 10,
+};
+constexpr int SD_MAXCODE = 10;
+
+// Prints the library's only message and ends the program with exit code 1.
+[[noreturn]] void sd_outOfMemory();
+
+// A reference-counted byte array. A growable buffer always keeps a NUL after
+// its `length` bytes, so retained text can be searched as a C string
+// (`text()`) while `content()` gives every byte, NULs included.
+class Buffer {
+  public:
+    Buffer() = default;
+    virtual ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    // Byte operations; all do nothing on a fixed array.
+    void append(int c);
+    void append(const void* bytes, size_t n);
+    void append(std::string_view s) { append(s.data(), s.size()); }
+    // Inserts n bytes at pos; a pos beyond the end appends.
+    void insert(size_t pos, const void* bytes, size_t n);
+    // Removes up to n bytes at pos (pos limited to the end).
+    void remove(size_t pos, size_t n);
+    // Sets the capacity to exactly n bytes, keeping what fits.
+    void grow(size_t n);
+    // Gives the buffer storage if it has none: retained text that was read
+    // but is empty still "has storage".
+    void terminate();
+
+    bool fixed() const { return fixed_; }
+    bool hasStorage() const { return fixed_ ? attached_ : data_ != nullptr; }
+    size_t length() const { return length_; }
+    size_t capacity() const { return capacity_; }
+    long refs() const { return refs_; }
+    const unsigned char* data() const { return data_; }
+    unsigned char* data() { return data_; }
+    // The byte at pos, or 0 at and beyond the end.
+    unsigned char at(size_t pos) const { return pos < length_ ? data_[pos] : 0; }
+    // NUL-terminated text; "" without storage.
+    const char* text() const;
+    std::string_view content() const;
+
+  protected:
+    // Marks this buffer as a fixed array of records (no byte storage).
+    void makeFixed() { fixed_ = true; }
+    void markAttached() { attached_ = true; }
+
+  private:
+    friend class BufRef;
+    void reserveFor(size_t needed);
+    void reallocate(size_t cap);
+
+    long refs_ = 1;
+    bool fixed_ = false;
+    bool attached_ = false;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
+    unsigned char* data_ = nullptr;
+};
+
+// A counted reference to a Buffer (or a derived class); empty or pointing.
+// Copying counts; the last release destroys the buffer.
+class BufRef {
+  public:
+    BufRef() = default;
+    ~BufRef() { release(); }
+    BufRef(const BufRef& other) : p_(other.p_) { retain(); }
+    BufRef(BufRef&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    BufRef& operator=(const BufRef& other) {
+        copy(other);
+        return *this;
+    }
+    BufRef& operator=(BufRef&& other) noexcept;
+
+    // Takes over a newly created buffer (which already counts one).
+    void assign(Buffer* fresh);
+    // Shares what `other` holds.
+    void copy(const BufRef& other);
+    void release();
+
+    Buffer* get() const { return p_; }
+    Buffer* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool hasStorage() const { return p_ && p_->hasStorage(); }
+    template <class T> T* as() const { return dynamic_cast<T*>(p_); }
+
+  private:
+    void retain() {
+        if (p_) ++p_->refs_;
+    }
+    Buffer* p_ = nullptr;
+};
+
+// A new empty buffer of class T with one reference, stored in `ref`.
+template <class T> T* sd_create(BufRef& ref);
+
+struct Paragraph {
+    BufRef head; // retained text between the PAR tag and the run
+    BufRef tail; // retained text after the run; no storage when there was none
+    BufRef run;  // the TextRun
+};
+
+struct Block {
+    BufRef pars;  // ParArray
+    int npars = 0;
+    BufRef extra; // PAR groups beyond `npars`, verbatim; written after the counted ones
+};
+
+struct Box {
+    BufRef head;  // every group except the cells, retained (DIM normalised)
+    BufRef cells; // CellArray, row by row
+    int ncells = 0;
+    int ncols = 0;
+    BufRef extra; // T groups beyond ncells, verbatim; written after the counted ones
+};
+
+struct Mcell {
+    int ch = 0;
+    int count = 0;
+};
+
+// The cells of a box. Slots are declared by `attach`; storage grows only as
+// cells are filled, so a large declared size costs nothing until used.
+class CellArray : public Buffer {
+  public:
+    CellArray() { makeFixed(); }
+    ~CellArray() override;
+    // Declares `slots` cells; cells already stored stay (those beyond the
+    // new count are released).
+    void attach(size_t slots);
+    size_t slots() const { return slots_; }
+    // The cell reference i; empty for a cell never filled or out of range.
+    const BufRef& cell(size_t i) const;
+    // The writable reference of slot i (i < slots()).
+    BufRef& slot(size_t i);
+
+  private:
+    size_t slots_ = 0;
+    std::vector<BufRef> cells_;
+};
+
+// The paragraphs of a block, declared and grown like CellArray.
+class ParArray : public Buffer {
+  public:
+    ParArray() { makeFixed(); }
+    ~ParArray() override;
+    void attach(size_t slots);
+    size_t slots() const { return slots_; }
+    const Paragraph& par(size_t i) const;
+    Paragraph& slot(size_t i);
+
+  private:
+    size_t slots_ = 0;
+    std::vector<Paragraph> pars_;
+};
+
+// A run of elements ending with TX_END. Boxes, notes and groups are held in
+// side tables of the run and addressed from their element by a 4-byte index,
+// so a run's bytes never hold a pointer: editing the bytes can lose an
+// element but never leak or corrupt one.
+class TextRun : public Buffer {
+  public:
+    ~TextRun() override;
+
+    void appendChar(int c, int font);
+    void appendS(int value);
+    void appendMark(int code); // TX_UH, TX_LH, TX_C
+    void appendE(int ch);
+    void appendMcell(int ch, int count);
+    void appendBox(const Box& box);
+    void appendBlock(const Block& block);
+    void appendGroup(const BufRef& text);
+    void appendEnd() { append(TX_END); }
+
+    const Box* box(uint32_t index) const;
+    const Block* block(uint32_t index) const;
+    const BufRef* group(uint32_t index) const;
+
+  private:
+    void appendIndex(int code, size_t index);
+
+    std::deque<Box> boxes_;
+    std::deque<Block> blocks_;
+    std::deque<BufRef> groups_;
+};
+
+// Run accessors. `pos` is a byte position; an empty reference, a buffer
+// without storage and any position at or past the end read as TX_END.
+int sd_type(const BufRef& run, size_t pos);
+size_t sd_next(const BufRef& run, size_t pos);
+int sd_char(const BufRef& run, size_t pos);
+int sd_font(const BufRef& run, size_t pos);
+int sd_effChar(const BufRef& run, size_t pos);
+// Payloads; an element of another kind (or a damaged one) gives an empty
+// record.
+const Box& sd_boxAt(const BufRef& run, size_t pos);
+const Block& sd_blockAt(const BufRef& run, size_t pos);
+int sd_eAt(const BufRef& run, size_t pos);
+Mcell sd_mcellAt(const BufRef& run, size_t pos);
+const BufRef& sd_groupAt(const BufRef& run, size_t pos);
+
+// Records of fixed arrays; empty ones for slots never filled.
+const BufRef& sd_cell(const Box& box, size_t i);
+const Paragraph& sd_par(const Block& block, size_t i);
+
+// The text of retained text without its terminator; empty without storage.
+std::string_view sd_text(const BufRef& ref);
+
+template <class T> T* sd_create(BufRef& ref) {
+    T* fresh = nullptr;
+    try {
+        fresh = new T();
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    }
+    ref.assign(fresh);
+    return fresh;
+}
