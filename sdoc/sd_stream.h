@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/tx.h"
+
 constexpr int SD_EOF = -1;
 
 class SdInput {
@@ -48,6 +50,17 @@ class SdFileInput : public SdInput {
 
   private:
     std::FILE* f_;
+};
+
+// Reads a text-mode document file (or bytes) of the platform layer.
+class SdTextInput : public SdInput {
+  public:
+    explicit SdTextInput(TextInput& in) : in_(in) {}
+    int get() override { return in_.get(); }
+    void unget(int c) override { in_.unget(c); }
+
+  private:
+    TextInput& in_;
 };
 
 // Output; once a write has failed, `failed()` stays true.
@@ -95,4 +108,19 @@ class SdFileOutput : public SdOutput {
 
   private:
     std::FILE* f_;
+};
+
+// Writes to a text-mode output file of the platform layer.
+class SdTextOutput : public SdOutput {
+  public:
+    explicit SdTextOutput(TextOutput& out) : out_(out) {}
+
+  protected:
+    bool writeBytes(const void* bytes, size_t n) override {
+        out_.write(std::string_view(static_cast<const char*>(bytes), n));
+        return out_.ok();
+    }
+
+  private:
+    TextOutput& out_;
 };

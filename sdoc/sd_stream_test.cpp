@@ -36,6 +36,11 @@ TEST(SdInput, StringAndFileSourcesReadAlike) {
     SdFileInput fromFile(f);
     EXPECT_EQ(drain(fromFile), text);
     std::fclose(f);
+
+    TextInput textMode;
+    textMode.openBytes("a\r\nb\x1a" "c");
+    SdTextInput fromText(textMode);
+    EXPECT_EQ(drain(fromText), "a\nb");
 }
 
 TEST(SdOutput, AFailedWriteIsRemembered) {
