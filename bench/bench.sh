@@ -1,0 +1,64 @@
+#!/bin/bash
+# Times an automatic index run over a large structured-format book beside
+# `wc -w` over the same files, and reports vorlex's peak memory.
+#
+# The book is made from the licence texts every Debian system ships: their
+# paragraphs, repeated until the book holds at least 20 MB, cut into ten
+# chapters, with a page end about every 50 kB. Their vocabulary (about 2000
+# words) stays well below the 5000-entry word table, as a real book's would.
+#
+#   bench/bench.sh [bin-dir] [megabytes]
+set -euo pipefail
+bin="$(cd "${1:-build/bin}" && pwd)"
+megabytes="${2:-20}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+sources=$(find /usr/share/common-licenses -type f | sort)
+[ -n "$sources" ] || sources=$(ls /usr/share/doc/*/copyright | head -200)
+
+# One format-4 chapter per 1/10 of the target size.
+awk -v dir="$work" -v target=$((megabytes * 1024 * 1024)) '
+function esc(s) { gsub(/\\/, "\\\\", s); gsub(/\(/, "\\(", s); gsub(/\)/, "\\)", s); gsub(/[\001-\010\013-\037]/, " ", s); return s }
+function flush() { if (par != "") { pars[n++] = esc(par); par = "" } }
+{ if ($0 ~ /^[ \t\f]*$/) flush(); else par = (par == "" ? $0 : par " " $0) }
+END {
+    flush()
+    head = "(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)"
+    per = int(target / 10) + 1; total = 0; sincePage = 0; i = 0
+    for (ch = 1; ch <= 10; ch++) {
+        file = sprintf("%s/CH%02d.QMK", dir, ch); body = 0; count = 0
+        # Paragraph texts first, so NPARS can be written before them.
+        tmp = file ".body"
+        while (body < per) {
+            t = pars[i % n]; i++
+            if (sincePage > 50000) { t = t "(E S)"; sincePage = 0 }
+            printf "%s\n(T %s))\n", head, t > tmp
+            body += length(t) + length(head) + 6; sincePage += length(t); count++
+        }
+        close(tmp)
+        printf "(QUILLMARK 4)\n(FONT 1 STANDARD 6 SYMBOL)\n(MAIN (BLOCK (NPARS %d)\n", count > file
+        while ((getline line < tmp) > 0) print line > file
+        close(tmp); system("rm -f \"" tmp "\"")
+        printf "))\n" > file; close(file)
+    }
+}' $sources
+
+cd "$work"
+files=(CH*.QMK)
+size=$(cat "${files[@]}" | wc -c)
+calc() { awk "BEGIN { print $1 }"; }
+printf 'book: %d chapters, %.1f MB\n' "${#files[@]}" "$(calc "$size / 1048576")"
+
+now() { date +%s.%N; }
+t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
+/usr/bin/time -v -o vorlex.time "$bin/vorlex" "${files[@]}" -i BOOK -b "" -a >vorlex.out; t2=$(now)
+
+wc_s=$(calc "$t1 - $t0")
+vx_s=$(calc "$t2 - $t1")
+peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' vorlex.time)
+tail -c 200 vorlex.out | tr '\r' '\n' | grep 'words written' || true
+printf 'wc -w:     %8.3f s\n' "$wc_s"
+printf 'vorlex -a: %8.3f s\n' "$vx_s"
+printf 'ratio:     %8.2f (vorlex / wc)\n' "$(calc "$vx_s / $wc_s")"
+printf 'vorlex peak memory: %d kB\n' "$peak"
