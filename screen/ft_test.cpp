@@ -26,7 +26,9 @@ TEST_F(FontTable, PositionCharactersBothWays) {
     } cases[] = {{'1', 1}, {'9', 9}, {'0', 10}, {'!', 11}, {'*', 20}, {' ', 0}, {'A', 0}, {'+', 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(ft_char2font(c.ch), c.position) << char(c.ch);
-        if (c.position != 0 || c.ch == ' ') EXPECT_EQ(ft_font2char(c.position), c.ch);
+        if (c.position != 0 || c.ch == ' ') {
+            EXPECT_EQ(ft_font2char(c.position), c.ch);
+        }
     }
     EXPECT_EQ(ft_font2char(0), ' ');
     EXPECT_EQ(ft_font2char(-3), ' ');
