@@ -1,0 +1,228 @@
+#include "sdoc/sd_write.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// One piece of the tree still being written. A run, box, block or paragraph
+// is written in steps; each step may push the piece it contains, which is
+// finished before the step after it runs.
+struct Frame {
+    enum Kind { RUN, BOX, BLOCK, PAR, TEXT } kind;
+    const BufRef* run = nullptr; // RUN
+    const Box* box = nullptr;    // BOX
+    const Block* block = nullptr;
+    const Paragraph* par = nullptr;
+    const char* text = nullptr; // TEXT: a literal to write
+    size_t pos = 0;             // RUN: next element; BOX, BLOCK: next cell or paragraph
+    size_t limit = 0;           // RUN
+    int font = 1;               // RUN: font in force
+    bool lineOwed = false;      // RUN: an E group wants a line end before the next element
+    bool started = false;
+};
+
+class Writer {
+  public:
+    explicit Writer(SdOutput& f) : f_(f) {}
+
+    bool run(Frame first) {
+        stack_.push_back(first);
+        while (!stack_.empty() && !f_.failed()) step();
+        return !f_.failed();
+    }
+
+  private:
+    void step() {
+        switch (stack_.back().kind) {
+        case Frame::RUN: return stepRun(stack_.back());
+        case Frame::BOX: return stepBox(stack_.back());
+        case Frame::BLOCK: return stepBlock(stack_.back());
+        case Frame::PAR: return stepPar(stack_.back());
+        case Frame::TEXT:
+            f_.print(stack_.back().text);
+            stack_.pop_back();
+            return;
+        }
+    }
+
+    // Pushing may move the stack; callers touch no frame reference after it.
+    void push(Frame frame) { stack_.push_back(frame); }
+
+    void stepRun(Frame& fr) {
+        if (!fr.started) {
+            fr.started = true;
+            f_.print("(T ");
+            return;
+        }
+        const BufRef& run = *fr.run;
+        size_t pos = fr.pos;
+        int type = sd_type(run, pos);
+        if (type == TX_END || (fr.limit != 0 && pos >= fr.limit)) {
+            f_.put(')');
+            stack_.pop_back();
+            return;
+        }
+        fr.pos = sd_next(run, pos);
+        if (fr.pos == pos) fr.pos = SIZE_MAX; // a damaged run: end it here
+        if (fr.lineOwed) {
+            sd_newline(f_);
+            fr.lineOwed = false;
+        }
+        switch (type) {
+        case TX_CHAR: return writeChar(fr, sd_char(run, pos), sd_font(run, pos));
+        case TX_BOX: return pushBox(sd_boxAt(run, pos));
+        case TX_BLOCK: {
+            const Block& block = sd_blockAt(run, pos);
+            f_.print("(N ");
+            push(Frame{.kind = Frame::TEXT, .text = ")"});
+            return pushBlock(block);
+        }
+        case TX_S:
+            f_.print("(S ");
+            f_.printNumber(sd_char(run, pos));
+            f_.put(')');
+            return;
+        case TX_UH: f_.print("\\H"); return;
+        case TX_LH: f_.print("\\h"); return;
+        case TX_C: f_.print("\\c"); return;
+        case TX_E:
+            sd_writeE(sd_eAt(run, pos), f_);
+            fr.lineOwed = true;
+            return;
+        case TX_MCELL: sd_writeMcell(sd_mcellAt(run, pos), f_); return;
+        case TX_GROUP: sd_writeGroup(sd_groupAt(run, pos), f_); return;
+        default: return; // no other code is ever stored
+        }
+    }
+
+    void writeChar(Frame& fr, int c, int font) {
+        if (c != ' ' && font != fr.font) {
+            fr.font = font;
+            f_.print("(F ");
+            f_.printNumber(font);
+            f_.put(')');
+        }
+        if (c == '\\' || c == '(' || c == ')') f_.put('\\');
+        f_.put(c);
+    }
+
+    void pushRun(const BufRef& run, size_t limit) {
+        push(Frame{.kind = Frame::RUN, .run = &run, .limit = limit});
+    }
+    void pushBox(const Box& box) { push(Frame{.kind = Frame::BOX, .box = &box}); }
+    void pushBlock(const Block& block) { push(Frame{.kind = Frame::BLOCK, .block = &block}); }
+    void pushPar(const Paragraph& par) { push(Frame{.kind = Frame::PAR, .par = &par}); }
+
+    // Cells follow the head without separators; T groups the box had no room
+    // for come after them, as read.
+    void stepBox(Frame& fr) {
+        const Box& box = *fr.box;
+        if (!fr.started) {
+            fr.started = true;
+            if (!box.head.hasStorage()) {
+                stack_.pop_back();
+                return;
+            }
+            f_.print("(BOX ");
+            f_.print(sd_text(box.head));
+            sd_newline(f_);
+            return;
+        }
+        if (fr.pos < size_t(box.ncells > 0 ? box.ncells : 0)) {
+            size_t i = fr.pos++;
+            return pushRun(sd_cell(box, i), 0);
+        }
+        f_.print(sd_text(box.extra));
+        f_.put(')');
+        stack_.pop_back();
+    }
+
+    // Paragraphs beyond the count come after the counted ones, as read.
+    void stepBlock(Frame& fr) {
+        const Block& block = *fr.block;
+        size_t npars = block.npars > 0 ? size_t(block.npars) : 0;
+        if (!fr.started) {
+            fr.started = true;
+            bool counted = block.pars.hasStorage() && npars > 0;
+            if (!counted && sd_text(block.extra).empty()) {
+                stack_.pop_back();
+                return;
+            }
+            f_.print("(BLOCK (NPARS ");
+            f_.printNumber(block.npars);
+            f_.put(')');
+            sd_newline(f_);
+            return;
+        }
+        if (fr.pos < npars) {
+            size_t i = fr.pos++;
+            return pushPar(sd_par(block, i));
+        }
+        f_.print(sd_text(block.extra));
+        f_.put(')');
+        sd_newline(f_);
+        stack_.pop_back();
+    }
+
+    void stepPar(Frame& fr) {
+        const Paragraph& par = *fr.par;
+        if (!fr.started) {
+            fr.started = true;
+            if (!par.head.hasStorage()) {
+                stack_.pop_back();
+                return;
+            }
+            f_.print("(PAR ");
+            f_.print(sd_text(par.head));
+            if (sd_type(par.run, 0) != TX_END) {
+                sd_newline(f_);
+                pushRun(par.run, 0);
+            }
+            return;
+        }
+        if (par.tail.hasStorage()) {
+            sd_newline(f_);
+            f_.print(sd_text(par.tail));
+        }
+        f_.put(')');
+        sd_newline(f_);
+        stack_.pop_back();
+    }
+
+    SdOutput& f_;
+    std::vector<Frame> stack_;
+};
+
+} // namespace
+
+bool sd_newline(SdOutput& f) { return f.put('\n'); }
+
+bool sd_writePar(const Paragraph& par, SdOutput& f) {
+    return Writer(f).run(Frame{.kind = Frame::PAR, .par = &par});
+}
+
+bool sd_writeBlock(const Block& block, SdOutput& f) {
+    return Writer(f).run(Frame{.kind = Frame::BLOCK, .block = &block});
+}
+
+bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit) {
+    return Writer(f).run(Frame{.kind = Frame::RUN, .run = &run, .limit = limit});
+}
+
+bool sd_writeBox(const Box& box, SdOutput& f) {
+    return Writer(f).run(Frame{.kind = Frame::BOX, .box = &box});
+}
+
+bool sd_writeE(int ch, SdOutput& f) {
+    if (!f.print("(E ")) return false;
+    if (ch >= 0 && ch <= 255 && !f.put(ch)) return false;
+    return f.put(')');
+}
+
+bool sd_writeMcell(const Mcell& m, SdOutput& f) {
+    return f.print("(MCELL ") && (m.ch < 0 || m.ch > 255 || f.put(m.ch)) && f.put(' ') &&
+           f.printNumber(m.count) && f.put(')');
+}
+
+bool sd_writeGroup(const BufRef& ref, SdOutput& f) { return f.print(sd_text(ref)); }
