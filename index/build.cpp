@@ -3,11 +3,29 @@
 const IndexBuild vorlexBuild = {
     "vorlex",
     4,
+    SysdirSource::Marker,
+    "qm.cs",
+    nullptr,
+    5,
+    "-MAYBE-",
+    "-BORING-",
+    "-INCLUDE-",
+    "Copyright (c) 1991 by the makers of Vorlex. All rights reserved.",
+    "Designed and written by the Vorlex team.",
 };
 
 const IndexBuild vorlex3Build = {
     "vorlex3",
     3,
+    SysdirSource::Environment,
+    nullptr,
+    "QMKFILES",
+    '\\',
+    "MAYBE",
+    "BORING",
+    "INCLUDE",
+    "Copyright (c) 1990 by the makers of Vorlex. All rights reserved.",
+    "Designed and written by the Vorlex 3 team.",
 };
 
 namespace {

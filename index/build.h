@@ -4,9 +4,30 @@
 // carry no build conditionals of their own.
 #pragma once
 
+// How a build finds the word processor's system directory.
+enum class SysdirSource {
+    Marker,     // the directory holding a marker file, found at start-up
+    Environment // an environment variable, read when first needed
+};
+
 struct IndexBuild {
     const char* programName; // "vorlex" or "vorlex3"
     int documentFormat;      // 4 (structured) or 3 (line)
+
+    SysdirSource sysdirSource;
+    const char* sysdirMarker;   // marker file of the system directory ("qm.cs")
+    const char* sysdirVariable; // environment variable naming it ("QMKFILES")
+
+    char escapeByte; // introduces a font change inside a word's text
+
+    // Section markers of the dictionary and the index document.
+    const char* maybeMarker;
+    const char* boringMarker;
+    const char* includeMarker;
+
+    // Title screen lines 2 and 3.
+    const char* copyright;
+    const char* designers;
 };
 
 extern const IndexBuild vorlexBuild;
