@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <vector>
 
+#include "platform/pl.h"
+
 LineEnd tx_lineEnd(const std::string& name) {
     FILE* f = fopen(name.c_str(), "rb");
     if (!f) return LineEnd::LF;
@@ -20,6 +22,8 @@ TextInput::~TextInput() {
 
 bool TextInput::open(const std::string& name) {
     close();
+    // A directory opens for reading here but yields no bytes; DOS refused it.
+    if (pl_isDirectory(name)) return false;
     file_ = fopen(name.c_str(), "rb");
     return file_ != nullptr;
 }

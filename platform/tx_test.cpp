@@ -64,6 +64,7 @@ TEST(TxInput, MissingFileDoesNotOpen) {
     EXPECT_FALSE(in.open("/no/such/file.qmk"));
     EXPECT_FALSE(in.isOpen());
     EXPECT_EQ(in.get(), EOF);
+    EXPECT_FALSE(in.open("/tmp")); // a directory holds no text
 }
 
 TEST(TxLineEnd, JudgedByTheFirstLineEnd) {

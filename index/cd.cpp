@@ -1,0 +1,200 @@
+#include "index/cd.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "index/build.h"
+#include "index/if.h"
+#include "index/ms.h"
+#include "platform/pl.h"
+#include "screen/dr.h"
+#include "screen/fi.h"
+
+RunSettings runSettings;
+
+namespace {
+
+void (*fatalIndexWriter)() = nullptr;
+
+constexpr const char* DOCUMENT_EXTENSION = ".QMK";
+constexpr const char* INDEX_EXTENSION = ".NDX";
+
+bool isOptionArgument(const std::string& arg) {
+    if (arg.empty()) return false;
+    if (arg[0] == '-') return true;
+    return arg[0] == '/' && !fi_isPathArgument(arg, DOCUMENT_EXTENSION);
+}
+
+// Takes the value of option letter `letter` into the settings.
+void setValue(char letter, const std::string& value, RunSettings& settings) {
+    switch (letter) {
+    case 'b':
+        settings.boringFile = fi_formName(value, INDEX_EXTENSION);
+        break;
+    case 'i':
+        settings.indexFile = fi_formName(value, INDEX_EXTENSION);
+        break;
+    case 'p':
+        settings.firstPage = value;
+        break;
+    case 'r':
+        settings.rightMargin = cd_leadingInt(value);
+        break;
+    case 'c':
+        settings.pageColumn = cd_leadingInt(value);
+        break;
+    }
+}
+
+// The option letters of args[i]; a value taken from the next argument moves i
+// on. Returns false for the usage text.
+bool takeOptions(const std::vector<std::string>& args, size_t& i, RunSettings& settings) {
+    const std::string& arg = args[i];
+    for (size_t j = 1; j < arg.size(); ++j) {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(arg[j])));
+        switch (letter) {
+        case 'a':
+            settings.automatic = true;
+            break;
+        case 'f':
+            settings.flipPhrases = true;
+            break;
+        case 'b':
+        case 'i':
+        case 'p':
+        case 'r':
+        case 'c':
+            if (j + 1 < arg.size()) {
+                setValue(letter, arg.substr(j + 1), settings);
+            } else {
+                if (i + 1 >= args.size()) return false;
+                setValue(letter, args[++i], settings);
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the word processor's own files are, as this build finds them.
+void locateSystemDirectory() {
+    const IndexBuild& b = build();
+    if (b.sysdirSource == SysdirSource::Marker) {
+        std::string dir;
+        dr_findSysdir(pl_selfExe(), b.sysdirMarker, dir);
+        dr_useSysdir(dir);
+    } else {
+        dr_useSysdirVariable(b.sysdirVariable);
+    }
+}
+
+} // namespace
+
+ArgsStatus cd_parseArgs(const std::vector<std::string>& args, RunSettings& settings) {
+    settings.boringFile = fi_formName("BORING.NDX", "");
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (isOptionArgument(args[i])) {
+            if (!takeOptions(args, i, settings)) return ArgsStatus::Usage;
+            continue;
+        }
+        if (settings.inputFiles.size() >= MAXINPUTFILES) return ArgsStatus::Usage;
+        settings.inputFiles.push_back(fi_formName(args[i], DOCUMENT_EXTENSION));
+    }
+    if (!settings.inputFiles.empty() && settings.indexFile.empty())
+        settings.indexFile = fi_formName(INDEX_EXTENSION, settings.inputFiles[0]);
+    return ArgsStatus::Ok;
+}
+
+bool cd_checkSettings(RunSettings& settings, CheckFailure& failure) {
+    for (std::string& name : settings.inputFiles) {
+        if (!infilecheck(name)) {
+            failure = {ms_openError, name};
+            return false;
+        }
+    }
+    if (!outfilecheck(settings.indexFile)) {
+        failure = {ms_openError, settings.indexFile};
+        return false;
+    }
+    if (!borfilecheck(settings.boringFile)) {
+        failure = {ms_openError, settings.boringFile};
+        return false;
+    }
+    if (!pagenumcheck(settings.firstPage)) {
+        failure = {ms_pageNumber, settings.firstPage};
+        return false;
+    }
+    return true;
+}
+
+int16_t cd_leadingInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint16_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    if (negative) value = static_cast<uint16_t>(-value);
+    return static_cast<int16_t>(value);
+}
+
+void getargs(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (cd_parseArgs(args, runSettings) == ArgsStatus::Usage) usage();
+    if (!runSettings.automatic) return; // the file dialog checks the names
+    CheckFailure failure;
+    if (!cd_checkSettings(runSettings, failure))
+        error("getargs", failure.message, failure.argument.c_str());
+}
+
+void usage() {
+    fputs(ms_usage, stdout);
+    fflush(stdout);
+    std::exit(1);
+}
+
+void cd_report(const char* where, const char* message, const char* argument) {
+    printf("[%s] ", where);
+    printf("%s %s", ms_error, message);
+    if (argument) printf(" %s", argument);
+    printf(".\n");
+}
+
+void cd_setFatalIndexWriter(void (*writeIndex)()) {
+    fatalIndexWriter = writeIndex;
+}
+
+void error(const char* where, const char* message, const char* argument) {
+    static bool failing = false;
+    // The interactive screen is closed here once it exists.
+    dr_sysdir(0);
+    cd_report(where, message, argument);
+    if (!failing && fatalIndexWriter) {
+        failing = true;
+        fatalIndexWriter();
+    }
+    fflush(stdout);
+    std::exit(1);
+}
+
+int cd_main(int argc, char** argv) {
+    getargs(argc, argv);
+    locateSystemDirectory();
+    // The collation order from "VORLEX.SOR" is loaded here.
+    if (!runSettings.automatic) {
+        // Display start-up, screen and file dialog come here.
+        puts(ms_noInteractive);
+        return 1;
+    }
+    if (runSettings.inputFiles.empty()) return 0;
+    // The phases of an automatic run follow here, in this order: the
+    // separator's font byte, the boring-word dictionary, the previous index,
+    // the collection pass over the inputs, and writing the index.
+    puts(ms_noIndexing);
+    return 1;
+}
