@@ -143,6 +143,10 @@ int16_t cd_leadingInt(const std::string& text) {
     return static_cast<int16_t>(value);
 }
 
+LineEnd cd_indexLineEnd(const RunSettings& settings) {
+    return settings.inputFiles.empty() ? LineEnd::LF : tx_lineEnd(settings.inputFiles[0]);
+}
+
 void getargs(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (cd_parseArgs(args, runSettings) == ArgsStatus::Usage) usage();
@@ -192,6 +196,7 @@ int cd_main(int argc, char** argv) {
         return 1;
     }
     if (runSettings.inputFiles.empty()) return 0;
+    runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
     // The phases of an automatic run follow here, in this order: the
     // separator's font byte, the boring-word dictionary, the previous index,
     // the collection pass over the inputs, and writing the index.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tx.h"
+
 // Input documents a run holds (the file dialog offers as many lines).
 constexpr int MAXINPUTFILES = 10;
 
@@ -20,6 +22,7 @@ struct RunSettings {
     std::string indexFile;                 // -i, or derived from the first input
     std::string boringFile = "BORING.NDX"; // -b; empty: no dictionary
     std::vector<std::string> inputFiles;   // in reading order
+    LineEnd indexLineEnd = LineEnd::LF;    // those of the first input as the run found it
 };
 
 extern RunSettings runSettings;
@@ -47,6 +50,10 @@ bool cd_checkSettings(RunSettings& settings, CheckFailure& failure);
 // The leading decimal integer of a text (0 when there is none), kept to 16
 // bits.
 int16_t cd_leadingInt(const std::string& text);
+
+// The line ends a new index takes: those of the first input document,
+// judged before anything is written; LF without inputs.
+LineEnd cd_indexLineEnd(const RunSettings& settings);
 
 // Reads the command line into `runSettings`; ends the program through
 // `usage` or `error` when it cannot be used.

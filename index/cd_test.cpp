@@ -148,4 +148,13 @@ TEST_F(CommandLine, ChecksCompleteNames) {
     EXPECT_EQ(s.boringFile, "");
 }
 
+TEST_F(CommandLine, IndexTakesTheLineEndsOfTheFirstInput) {
+    dir.write("dos.qmk", "(QUILLMARK 4)\r\n");
+    dir.write("unix.qmk", "(QUILLMARK 4)\n");
+    EXPECT_EQ(cd_indexLineEnd(parse({"DOS", "unix"})), LineEnd::CRLF);
+    EXPECT_EQ(cd_indexLineEnd(parse({"unix", "dos"})), LineEnd::LF);
+    EXPECT_EQ(cd_indexLineEnd(parse({"missing"})), LineEnd::LF);
+    EXPECT_EQ(cd_indexLineEnd(parse({})), LineEnd::LF);
+}
+
 } // namespace
