@@ -1,0 +1,394 @@
+#include "sdoc/sd_read.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) == 0; }
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// White space as "%d" skips it.
+bool isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Appends a tag to retained text so that it reads back as the same tag: the
+// bytes that could only have come from escape pairs get their backslash.
+void appendTag(Buffer& b, const char* tag) {
+    for (const char* p = tag; *p; ++p) {
+        if (*p == '\\' || *p == ')' || sd_isWhite(static_cast<unsigned char>(*p))) b.append('\\');
+        b.append(static_cast<unsigned char>(*p));
+    }
+}
+
+// A byte (or escape pair) that cannot stand in a run as a character: kept
+// as a group element holding the raw bytes, so it is written back unchanged.
+void appendRawGroup(TextRun& run, const unsigned char* bytes, size_t n) {
+    BufRef text;
+    sd_create<Buffer>(text)->append(bytes, n);
+    run.appendGroup(text);
+}
+
+// An escape pair in retained text: both bytes are kept. False at the end
+// of input (the backslash alone is kept).
+bool copyEscape(SdInput& f, Buffer& b) {
+    b.append('\\');
+    int c = f.get();
+    if (c == SD_EOF) return false;
+    b.append(c);
+    return true;
+}
+
+int readRun(BufRef& ref, SdInput& f, int depth);
+int readBox(Box& box, SdInput& f, int depth);
+int readPar(Paragraph& par, SdInput& f, int depth);
+int readBlock(Block& block, SdInput& f, int depth);
+int readNested(SdInput& f, Block& block, int depth);
+
+// The group just opened in a run, by its tag; 0 at the end of input.
+int readRunGroup(TextRun& run, int& font, SdInput& f, int depth) {
+    char tag[SD_TAGLEN];
+    sd_readTag(f, tag, SD_TAGLEN);
+    bool nestable = isTag(tag, "BOX") || isTag(tag, "N");
+    if (isTag(tag, "S")) {
+        int value = 0;
+        sd_readNumber(f, value);
+        run.appendS(value);
+        return sd_skipGroup(f);
+    }
+    if (isTag(tag, "F")) {
+        sd_readNumber(f, font);
+        return sd_skipGroup(f);
+    }
+    if (isTag(tag, "E")) {
+        int ch = -1;
+        int done = sd_readE(ch, f);
+        if (ch >= 0) run.appendE(ch);
+        return done;
+    }
+    if (isTag(tag, "MCELL")) {
+        Mcell m;
+        int done = sd_readMcell(m, f);
+        run.appendMcell(m.ch, m.count);
+        return done;
+    }
+    if (nestable && depth < SD_MAXNEST && isTag(tag, "BOX")) {
+        Box box;
+        int done = readBox(box, f, depth + 1);
+        run.appendBox(box);
+        return done;
+    }
+    if (nestable && depth < SD_MAXNEST) {
+        Block block;
+        int done = readNested(f, block, depth + 1);
+        run.appendBlock(block);
+        return done;
+    }
+    BufRef text;
+    int done = sd_readGroup(text, f, tag);
+    run.appendGroup(text);
+    return done;
+}
+
+// A byte of run text after a backslash; false at the end of input.
+bool readRunEscape(TextRun& run, int font, SdInput& f) {
+    int c = f.get();
+    if (c == SD_EOF) return false;
+    if (c == 'c') {
+        run.appendMark(TX_C);
+    } else if (c == 'h') {
+        run.appendMark(TX_LH);
+    } else if (c == 'H') {
+        run.appendMark(TX_UH);
+    } else if (c <= SD_MAXCODE) {
+        const unsigned char pair[2] = {'\\', static_cast<unsigned char>(c)};
+        appendRawGroup(run, pair, 2);
+    } else {
+        run.appendChar(c, font & 0xFF);
+    }
+    return true;
+}
+
+int readRun(BufRef& ref, SdInput& f, int depth) {
+    TextRun* run = sd_create<TextRun>(ref);
+    int font = 1;
+    int done = 1;
+    for (;;) {
+        int c = f.get();
+        if (c == SD_EOF) {
+            done = 0;
+        } else if (c == ')') {
+            break;
+        } else if (c == '(') {
+            done = readRunGroup(*run, font, f, depth);
+        } else if (c == '\\') {
+            done = readRunEscape(*run, font, f);
+        } else if (sd_isWhite(c)) {
+            run->appendChar(' ', font & 0xFF);
+        } else if (c <= SD_MAXCODE) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            appendRawGroup(*run, &byte, 1);
+        } else {
+            run->appendChar(c, font & 0xFF);
+        }
+        if (!done) break;
+    }
+    run->appendEnd();
+    return done;
+}
+
+// Room for `count + more` records, kept within an int.
+int addCount(size_t count, long long more) {
+    long long total = static_cast<long long>(count) + (more > 0 ? more : 0);
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+void readDim(Box& box, CellArray& cells, size_t count, SdInput& f, Buffer& head) {
+    int rows = 0, cols = 0;
+    if (sd_readNumber(f, rows)) sd_readNumber(f, cols);
+    head.append(std::string_view("(DIM "));
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%d %d)\n", rows, cols);
+    head.append(text, size_t(n));
+    if (rows < 0 || cols < 0) rows = cols = 0;
+    box.ncols = cols;
+    box.ncells = addCount(count, static_cast<long long>(rows) * cols);
+    cells.attach(size_t(box.ncells));
+}
+
+// A group kept verbatim in a record's `extra` text.
+int keepExtra(BufRef& extra, SdInput& f, const char* tag) {
+    if (!extra) sd_create<Buffer>(extra);
+    int done = sd_copyGroup(f, extra, tag, nullptr, nullptr);
+    extra->terminate();
+    return done;
+}
+
+int readBoxGroup(Box& box, size_t& count, SdInput& f, int depth) {
+    char tag[SD_TAGLEN];
+    sd_readTag(f, tag, SD_TAGLEN);
+    CellArray& cells = *box.cells.as<CellArray>();
+    if (isTag(tag, "T") && count < cells.slots()) return readRun(cells.slot(count++), f, depth);
+    if (isTag(tag, "T")) return keepExtra(box.extra, f, tag);
+    if (isTag(tag, "DIM")) {
+        readDim(box, cells, count, f, *box.head.get());
+        return sd_skipGroup(f);
+    }
+    return sd_copyGroup(f, box.head, tag, nullptr, nullptr);
+}
+
+int readBox(Box& box, SdInput& f, int depth) {
+    Buffer* head = sd_create<Buffer>(box.head);
+    sd_create<CellArray>(box.cells)->attach(0);
+    box.ncells = box.ncols = 0;
+    box.extra.release();
+    size_t count = 0;
+    int done = 1;
+    for (;;) {
+        int c = f.get();
+        if (c == SD_EOF) {
+            done = 0;
+        } else if (c == ')') {
+            break;
+        } else if (c == '(') {
+            done = readBoxGroup(box, count, f, depth);
+        } else if (c == '\\') {
+            done = copyEscape(f, *head);
+        } else if (c != '\n') {
+            head->append(c);
+        }
+        if (!done) break;
+    }
+    head->terminate();
+    return done;
+}
+
+int readPar(Paragraph& par, SdInput& f, int depth) {
+    Buffer* head = sd_create<Buffer>(par.head);
+    Buffer* tail = sd_create<Buffer>(par.tail);
+    par.run.release();
+    int done = 1;
+    for (;;) {
+        Buffer& text = par.run.hasStorage() ? *tail : *head;
+        int c = f.get();
+        if (c == SD_EOF) {
+            done = 0;
+        } else if (c == ')') {
+            break;
+        } else if (c == '(') {
+            char tag[SD_TAGLEN];
+            sd_readTag(f, tag, SD_TAGLEN);
+            // A second T group stays text of the tail rather than replace the run.
+            if (isTag(tag, "T") && !par.run.hasStorage())
+                done = readRun(par.run, f, depth);
+            else
+                done = sd_copyGroup(f, par.run.hasStorage() ? par.tail : par.head, tag, nullptr,
+                                    nullptr);
+        } else if (c == '\\') {
+            done = copyEscape(f, text);
+        } else if (c != '\n') {
+            text.append(c);
+        }
+        if (!done) break;
+    }
+    head->terminate();
+    if (tail->length() > 0) tail->terminate();
+    return done;
+}
+
+int readBlockGroup(Block& block, size_t& count, SdInput& f, int depth) {
+    char tag[SD_TAGLEN];
+    sd_readTag(f, tag, SD_TAGLEN);
+    ParArray& pars = *block.pars.as<ParArray>();
+    if (isTag(tag, "PAR") && count < pars.slots()) return readPar(pars.slot(count++), f, depth);
+    if (isTag(tag, "PAR")) {
+        int done = keepExtra(block.extra, f, tag);
+        block.extra->append('\n');
+        return done;
+    }
+    if (isTag(tag, "NPARS")) {
+        int n = 0;
+        if (sd_readNumber(f, n)) {
+            block.npars = addCount(count, n);
+            pars.attach(size_t(block.npars));
+        }
+    }
+    return sd_skipGroup(f);
+}
+
+// Reads to the end of the group, passing escape pairs and handing every
+// group opened to `group`.
+template <class OnGroup> int readGroupsOnly(SdInput& f, OnGroup group) {
+    for (;;) {
+        int c = f.get();
+        if (c == SD_EOF) return 0;
+        if (c == ')') return 1;
+        if (c == '\\' && f.get() == SD_EOF) return 0;
+        if (c == '(' && !group()) return 0;
+    }
+}
+
+int readBlock(Block& block, SdInput& f, int depth) {
+    sd_create<ParArray>(block.pars)->attach(0);
+    block.npars = 0;
+    block.extra.release();
+    size_t count = 0;
+    return readGroupsOnly(f, [&] { return readBlockGroup(block, count, f, depth); });
+}
+
+int readNested(SdInput& f, Block& block, int depth) {
+    return readGroupsOnly(f, [&] {
+        char tag[SD_TAGLEN];
+        sd_readTag(f, tag, SD_TAGLEN);
+        return isTag(tag, "BLOCK") ? readBlock(block, f, depth) : sd_skipGroup(f);
+    });
+}
+
+} // namespace
+
+int sd_isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+void sd_readTag(SdInput& f, char* buf, int n) {
+    if (n <= 0) return;
+    int stored = 0;
+    while (stored < n - 1) {
+        int c = f.get();
+        if (c == SD_EOF || sd_isWhite(c)) break;
+        if (c == ')' || c == 0) { // a NUL byte cannot be held in a tag: it stays content
+            f.unget(c);
+            break;
+        }
+        if (c == '\\') {
+            c = f.get();
+            if (c == SD_EOF) break;
+            if (c == 0) {
+                f.unget(c);
+                break;
+            }
+        }
+        buf[stored++] = static_cast<char>(c);
+    }
+    buf[stored] = '\0';
+}
+
+int sd_readNumber(SdInput& f, int& out) {
+    int c = f.get();
+    while (isNumberSpace(c)) c = f.get();
+    bool negative = c == '-';
+    if (c == '-' || c == '+') c = f.get();
+    if (!isDigit(c)) {
+        f.unget(c);
+        return 0;
+    }
+    unsigned value = 0;
+    for (; isDigit(c); c = f.get()) value = (value * 10 + unsigned(c - '0')) & 0xFFFF;
+    f.unget(c);
+    if (negative) value = (0x10000 - value) & 0xFFFF;
+    out = static_cast<int16_t>(value);
+    return 1;
+}
+
+int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1,
+                 SdOutput* echo2) {
+    Buffer* keep = tag ? ref.get() : nullptr;
+    if (keep) {
+        keep->append('(');
+        appendTag(*keep, tag);
+        keep->append(' ');
+    }
+    auto take = [&](int c) {
+        if (echo1) echo1->put(c);
+        if (echo2) echo2->put(c);
+        if (keep) keep->append(c);
+    };
+    for (long long depth = 1; depth > 0;) {
+        int c = f.get();
+        if (c == SD_EOF) return 0;
+        take(c);
+        if (c == '\\') {
+            c = f.get();
+            if (c == SD_EOF) return 0;
+            take(c);
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return 1;
+}
+
+int sd_skipGroup(SdInput& f, SdOutput* echo1, SdOutput* echo2) {
+    return sd_copyGroup(f, BufRef(), nullptr, echo1, echo2);
+}
+
+int sd_readRun(BufRef& ref, SdInput& f) { return readRun(ref, f, 0); }
+int sd_readBox(Box& box, SdInput& f) { return readBox(box, f, 0); }
+int sd_readPar(Paragraph& par, SdInput& f) { return readPar(par, f, 0); }
+int sd_readBlock(Block& block, SdInput& f) { return readBlock(block, f, 0); }
+int sd_readNested(SdInput& f, Block& block) { return readNested(f, block, 0); }
+
+int sd_readE(int& out, SdInput& f) {
+    int c = f.get();
+    if (c == SD_EOF) return 0;
+    out = c;
+    if (!sd_skipGroup(f)) return 0;
+    c = f.get();
+    if (c != '\n') f.unget(c);
+    return 1;
+}
+
+int sd_readMcell(Mcell& out, SdInput& f) {
+    int c = f.get();
+    if (c == SD_EOF) return 0;
+    out.ch = c;
+    sd_readNumber(f, out.count);
+    return sd_skipGroup(f);
+}
+
+int sd_readGroup(BufRef& ref, SdInput& f, const char* tag) {
+    sd_create<Buffer>(ref);
+    int done = sd_copyGroup(f, ref, tag, nullptr, nullptr);
+    ref->terminate();
+    return done;
+}
