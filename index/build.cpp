@@ -1,5 +1,7 @@
 #include "index/build.h"
 
+#include "index/wd.h"
+
 const IndexBuild vorlexBuild = {
     "vorlex",
     4,
@@ -12,6 +14,11 @@ const IndexBuild vorlexBuild = {
     "-INCLUDE-",
     "Copyright (c) 1991 by the makers of Vorlex. All rights reserved.",
     "Designed and written by the Vorlex team.",
+    false,
+    2,
+    5,
+    2,
+    ShownLength::FontGroups,
 };
 
 const IndexBuild vorlex3Build = {
@@ -26,6 +33,11 @@ const IndexBuild vorlex3Build = {
     "INCLUDE",
     "Copyright (c) 1990 by the makers of Vorlex. All rights reserved.",
     "Designed and written by the Vorlex 3 team.",
+    true,
+    5,
+    3,
+    3,
+    ShownLength::Escapes,
 };
 
 namespace {
@@ -33,4 +45,7 @@ const IndexBuild* current = &vorlexBuild;
 }
 
 const IndexBuild& build() { return *current; }
-void setBuild(const IndexBuild& description) { current = &description; }
+void setBuild(const IndexBuild& description) {
+    current = &description;
+    squiggle[0] = squiggle[3] = description.escapeByte; // the separator is written in the build's escapes
+}

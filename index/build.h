@@ -10,6 +10,12 @@ enum class SysdirSource {
     Environment // an environment variable, read when first needed
 };
 
+// How Word::nchar counts the characters a word's text shows.
+enum class ShownLength {
+    FontGroups, // "(F" opens a five-byte font group that shows nothing
+    Escapes,    // an escape and the byte after it show nothing; a doubled escape shows one
+};
+
 struct IndexBuild {
     const char* programName; // "vorlex" or "vorlex3"
     int documentFormat;      // 4 (structured) or 3 (line)
@@ -28,6 +34,13 @@ struct IndexBuild {
     // Title screen lines 2 and 3.
     const char* copyright;
     const char* designers;
+
+    // The rest of the encoding of word texts (escapeByte above).
+    bool escapeDoubles;       // a doubled escape byte stands for the byte itself
+    int escapeSpan;           // bytes unflip steps over at an escape that is not doubled
+    int separatorMatch;       // separator bytes compared by Word() and flip()
+    int separatorPrefixMatch; // separator bytes compared by phrasePrefix() and unflip()
+    ShownLength shownLength;  // how nchar() counts
 };
 
 extern const IndexBuild vorlexBuild;

@@ -1,10 +1,19 @@
 #include "index/wd.h"
 
+#include "index/build.h"
+#include "index/cd.h"
+#include "index/ms.h"
+#include "screen/dr_collate.h"
+#include "screen/ft.h"
+
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -115,4 +124,254 @@ const char* wd_roman(int chapter) {
     for (; n > 0 && i < room; --n) put('I');
     text[i] = '\0';
     return text;
+}
+
+// ---- Page lists ----
+
+PageCell::PageCell(int chapter, int page) : chapter(chapter), page(static_cast<int16_t>(page)) {}
+
+PageList::~PageList() {
+    // Iterative, so that a long list cannot exhaust the stack.
+    PageCell* c = cell;
+    cell = last_ = nullptr;
+    while (c) {
+        PageCell* next = c->next.cell;
+        c->next.cell = nullptr;
+        delete c;
+        c = next;
+    }
+}
+
+namespace {
+
+bool pairBefore(const PageCell* c, int chapter, int page) {
+    return c->chapter < chapter || (c->chapter == chapter && c->page < page);
+}
+
+PageCell* newCell(int chapter, int page) {
+    PageCell* c = new (std::nothrow) PageCell(chapter, page);
+    if (!c) error("PageList::add", ms_memoryError, nullptr);
+    return c;
+}
+
+} // namespace
+
+void PageList::add(int chapter, int page) {
+    page = static_cast<int16_t>(page);
+    if (last_ && last_->next.cell == nullptr && pairBefore(last_, chapter, page)) {
+        last_->next.cell = newCell(chapter, page);
+        last_ = last_->next.cell;
+        return;
+    }
+    PageCell** link = &cell;
+    while (*link && pairBefore(*link, chapter, page)) link = &(*link)->next.cell;
+    if (*link && (*link)->chapter == chapter && (*link)->page == page) return;
+    PageCell* c = newCell(chapter, page);
+    c->next.cell = *link;
+    *link = c;
+    if (c->next.cell == nullptr) last_ = c;
+}
+
+void PageList::add(const PageList& other) {
+    for (const PageCell* c = other.cell; c; c = c->next.cell) add(c->chapter, c->page);
+}
+
+void PageList::print() const {
+    for (const PageCell* c = cell; c; c = c->next.cell) std::printf("%d-%2d ", c->chapter, c->page);
+}
+
+// ---- Word texts ----
+
+char squiggle[SEPARATORLEN + 1] = {5, ' ', '~', 5, '1', '\0'};
+
+namespace {
+
+unsigned char lower(char c) { return dr_lower[static_cast<unsigned char>(c)]; }
+
+bool separatorAt(const char* p, int compared) {
+    return std::strncmp(p, squiggle, static_cast<size_t>(compared)) == 0;
+}
+
+bool containsSeparator(const char* text, int compared) {
+    for (const char* p = text; *p; ++p)
+        if (separatorAt(p, compared)) return true;
+    return false;
+}
+
+// Steps over `n` bytes, stopping at the end of the text.
+template <class Char> Char* stepOver(Char* p, int n) {
+    for (; n > 0 && *p; --n) ++p;
+    return p;
+}
+
+// Walks the text with its current font, calling `visit(c, font)` for every
+// character that is not part of an escape; `visit` returns false to stop.
+// Returns true when the walk reached the end of the text.
+template <class Visit> bool walkFonts(const char* text, Visit visit) {
+    const IndexBuild& b = build();
+    char font = STANDARD;
+    for (const char* p = text; *p;) {
+        if (*p == b.escapeByte) {
+            if (p[1] == '\0') return true;
+            if (!(b.escapeDoubles && p[1] == b.escapeByte)) font = p[1];
+            p += 2;
+            continue;
+        }
+        if (!visit(*p, font)) return false;
+        ++p;
+    }
+    return true;
+}
+
+int shownByEscapes(const char* text, char escape) {
+    int count = 0;
+    for (const char* p = text; *p;) {
+        if (*p == escape) {
+            if (p[1] == '\0') break;
+            if (p[1] == escape) ++count;
+            p += 2;
+        } else {
+            ++count;
+            ++p;
+        }
+    }
+    return count;
+}
+
+int shownByFontGroups(const char* text) {
+    int count = 0;
+    for (const char* p = text; *p;) {
+        if (*p == '(' && p[1] == 'F') {
+            p = stepOver(p, 5);
+        } else if (*p == '(') {
+            ++count;
+            p = stepOver(p, 2);
+        } else {
+            ++count;
+            ++p;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+Word::Word(const char* text, int chapter, int page) : type(WD_NONE), phrase(0), flipto(0) {
+    size_t length = std::strlen(text);
+    room_ = length + 2; // room for the comma a flip adds
+    word = new (std::nothrow) char[room_];
+    if (!word) error("Word::Word", ms_memoryError, nullptr);
+    std::memcpy(word, text, length + 1);
+    phrase = containsSeparator(word, build().separatorMatch);
+    if (chapter != 0) pages.add(chapter, page);
+}
+
+Word::~Word() { delete[] word; }
+
+bool Word::operator==(const Word& other) const {
+    const char* a = word;
+    const char* b = other.word;
+    for (; *a && *b; ++a, ++b)
+        if (lower(*a) != lower(*b)) return false;
+    return *a == *b;
+}
+
+bool Word::phrasePrefix(const Word* entry) const {
+    const char* a = word;
+    const char* b = entry->word;
+    while (*a && *b && lower(*a) == lower(*b)) {
+        ++a;
+        ++b;
+    }
+    return *b == '\0' || separatorAt(b, build().separatorPrefixMatch);
+}
+
+int Word::phraseLength() const {
+    int count = 1;
+    walkFonts(word, [&](char c, char font) {
+        if (c == '~' && font == symbolFont) ++count;
+        return true;
+    });
+    return count;
+}
+
+int Word::flipLength() const {
+    int count = 1;
+    bool ended = walkFonts(word, [&](char c, char font) {
+        if (c == '~' && font == symbolFont) ++count;
+        return !(c == ',' && font == STANDARD);
+    });
+    return ended ? 0 : count;
+}
+
+int Word::nchar() const {
+    const IndexBuild& b = build();
+    if (b.shownLength == ShownLength::Escapes) return shownByEscapes(word, b.escapeByte);
+    return shownByFontGroups(word);
+}
+
+void Word::ensureRoom(size_t bytes) {
+    if (bytes <= room_) return;
+    char* bigger = new (std::nothrow) char[bytes];
+    if (!bigger) error("Word::flip", ms_memoryError, nullptr);
+    std::memcpy(bigger, word, std::strlen(word) + 1);
+    delete[] word;
+    word = bigger;
+    room_ = bytes;
+}
+
+void Word::flip(int n) {
+    if (n <= 0) return;
+    const size_t length = std::strlen(word);
+    const int compared = build().separatorMatch;
+    // The n-th separator from the end; one that would run past the end of the
+    // text is not a separator.
+    size_t at = 0;
+    int found = 0;
+    for (long pos = static_cast<long>(length) - 4; pos >= 0 && found < n; --pos) {
+        if (separatorAt(word + pos, compared) && static_cast<size_t>(pos) + SEPARATORLEN <= length) {
+            ++found;
+            at = static_cast<size_t>(pos);
+        }
+    }
+    if (found < n) return;
+    ensureRoom(length + 2);
+    // head SEP tail  ->  tail "," SEP head, rearranged in place.
+    const size_t tail = length - at - SEPARATORLEN;
+    std::rotate(word, word + at + SEPARATORLEN, word + length); // tail head SEP
+    std::rotate(word + tail, word + tail + at, word + length);  // tail SEP head
+    std::memmove(word + tail + 1, word + tail, length - tail + 1);
+    word[tail] = ',';
+    std::memcpy(word + tail + 1, squiggle, SEPARATORLEN);
+}
+
+void Word::unflip() {
+    const IndexBuild& b = build();
+    int count = 1;
+    char* p = word;
+    while (*p && *p != ',') {
+        if (separatorAt(p, b.separatorPrefixMatch)) ++count;
+        if (*p == b.escapeByte)
+            p = stepOver(p, b.escapeDoubles && p[1] == b.escapeByte ? 2 : b.escapeSpan);
+        else
+            ++p;
+    }
+    if (*p == '\0') return; // not flipped; a flip recorded earlier stands
+    flipto = static_cast<unsigned char>(count & 7);
+    const size_t length = std::strlen(word);
+    const size_t comma = static_cast<size_t>(p - word);
+    if (comma + 1 + SEPARATORLEN > length || !separatorAt(p + 1, b.separatorPrefixMatch)) return;
+    // tail "," SEP head  ->  head SEP tail, rearranged in place.
+    std::memmove(word + comma, word + comma + 1, length - comma);      // tail SEP head
+    const size_t shorter = length - 1;
+    std::rotate(word, word + comma, word + shorter);                   // SEP head tail
+    std::rotate(word, word + SEPARATORLEN, word + shorter - comma);    // head SEP tail
+    std::memcpy(word + shorter - comma - SEPARATORLEN, squiggle, SEPARATORLEN);
+}
+
+void Word::print() const {
+    std::printf("%-20s ", word);
+    std::printf("%c%c ", "NBMI"[type], phrase ? 'P' : ' ');
+    pages.print();
+    std::printf("\n");
 }

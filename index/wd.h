@@ -3,6 +3,9 @@
 // the user writes ("12", "3-12", "iv-12").
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // The form of page numbers, decided from the user's first page number.
 enum ChapterStyle : int {
     CS_BAD = -1,   // not a page number
@@ -33,3 +36,102 @@ const char* wd_roman(int chapter);
 
 // Value of the roman letters (X, V, I, either case) at the start of `text`.
 int wd_romanValue(const char* text);
+
+constexpr int MAXWORDLEN = 40;  // characters of one word
+constexpr int MAXPHRASELEN = 6; // words of one phrase
+
+// Classification of an entry.
+enum WordType : unsigned char {
+    WD_NONE = 0,    // boring-word dictionary; never asked about, never written
+    WD_BORING = 1,  // written to the boring section, without pages
+    WD_MAYBE = 2,   // written with its pages, asked about again next run
+    WD_INCLUDE = 3, // indexed with its pages
+};
+
+// Bytes of the phrase separator `squiggle`.
+constexpr int SEPARATORLEN = 5;
+
+// The phrase separator: the symbol font's tilde as an in-text font switch,
+// escape byte, font byte, "~", escape byte, "1". The escape bytes follow the
+// build in force (setBuild); the font byte is a blank until the driver sets
+// it to `symbolFont`.
+extern char squiggle[SEPARATORLEN + 1];
+
+struct PageCell;
+
+// The pages of an entry: (chapter, page) pairs, ascending, each at most once.
+class PageList {
+  public:
+    PageList() = default;
+    ~PageList();
+    PageList(const PageList&) = delete;
+    PageList& operator=(const PageList&) = delete;
+
+    void add(int chapter, int page);
+    void add(const PageList& other);
+    void print() const; // debugging: "%d-%2d " per cell
+
+    PageCell* cell = nullptr; // first cell; null for an empty list
+
+  private:
+    // The last cell of a list built by add(): pages mostly arrive in order, so
+    // appending does not walk the list. Checked before use, since cells can be
+    // linked in through any inner list.
+    PageCell* last_ = nullptr;
+};
+
+struct PageCell {
+    PageCell(int chapter, int page);
+
+    int chapter;  // 1 and up; kept whole beyond 255
+    int16_t page; // wraps to 16 bits
+    PageList next;
+};
+
+// One candidate index entry: a word or a phrase of up to six words.
+class Word {
+  public:
+    // Copies `text`; the page list starts with (chapter, page) unless chapter
+    // is 0. Type WD_NONE, not flipped.
+    Word(const char* text, int chapter, int page);
+    ~Word();
+    Word(const Word&) = delete;
+    Word& operator=(const Word&) = delete;
+
+    // Equal texts once every character is mapped through dr_lower.
+    bool operator==(const Word& other) const;
+
+    // The table's phrase test, with this word as the phrase searched for:
+    // true when `entry` agrees with it (through dr_lower) up to where this
+    // text ends or they differ, and continues there with the separator or
+    // ends.
+    bool phrasePrefix(const Word* entry) const;
+
+    bool interest() const { return type == WD_INCLUDE; }
+    bool boring() const { return type == WD_BORING; }
+    bool maybe() const { return type == WD_MAYBE; }
+
+    int phraseLength() const; // words: 1 plus the separators
+    int flipLength() const;   // words in front of a flipped phrase's comma, else 0
+    int nchar() const;        // characters the text shows when printed
+
+    // Moves the last n words to the front: "a~b~c" by 1 gives "c,~a~b".
+    // No change for n <= 0 or fewer than n separators.
+    void flip(int n);
+    // Back to natural order; `flipto` records how many words had been moved.
+    // A text without a comma keeps its `flipto`.
+    void unflip();
+
+    void print() const; // debugging dump to standard output
+
+    char* word;                // the text, owned
+    unsigned char type : 2;    // WordType
+    unsigned char phrase : 1;  // the text holds the separator
+    unsigned char flipto : 3;  // words moved to the front by the last flip
+    PageList pages;
+
+  private:
+    void ensureRoom(size_t bytes);
+
+    size_t room_; // bytes allocated for `word`
+};
