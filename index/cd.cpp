@@ -9,6 +9,7 @@
 #include "index/ms.h"
 #include "platform/pl.h"
 #include "screen/dr.h"
+#include "screen/dr_collate.h"
 #include "screen/fi.h"
 
 RunSettings runSettings;
@@ -189,7 +190,7 @@ void error(const char* where, const char* message, const char* argument) {
 int cd_main(int argc, char** argv) {
     getargs(argc, argv);
     locateSystemDirectory();
-    // The collation order from "VORLEX.SOR" is loaded here.
+    dr_sort("VORLEX.SOR");
     if (!runSettings.automatic) {
         // Display start-up, screen and file dialog come here.
         puts(ms_noInteractive);
