@@ -1,0 +1,289 @@
+#include "sdoc/sd_width.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr long MAXNUMBER = 2147483647; // numbers read saturate here, so sums cannot overflow
+
+bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// White space as the formatted number input skips it.
+bool isNumberSpace(int c) { return isWhite(c) || c == '\r' || c == '\v' || c == '\f'; }
+
+int byteAt(std::string_view text, size_t pos) {
+    return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
+}
+
+// A decimal number at pos (leading white space skipped, optional sign);
+// `end` receives the position after it.
+std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = nullptr) {
+    while (isNumberSpace(byteAt(text, pos))) ++pos;
+    bool negative = byteAt(text, pos) == '-';
+    if (negative || byteAt(text, pos) == '+') ++pos;
+    if (!std::isdigit(byteAt(text, pos))) return std::nullopt;
+    long value = 0;
+    for (; std::isdigit(byteAt(text, pos)); ++pos)
+        value = std::min(MAXNUMBER, value * 10 + (byteAt(text, pos) - '0'));
+    if (end) *end = pos;
+    return negative ? -value : value;
+}
+
+// Position just after the key's token, or nullopt when the key is absent.
+std::optional<size_t> afterKey(std::string_view text, std::string_view key) {
+    size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    return sd_skipTokens(text, at, 1);
+}
+
+std::string numberToken(long value) { return std::to_string(value) + ' '; }
+
+// Replaces, in one pass, the width of every column given a new value:
+// the same result as one sd_setInfoField per column, without rescanning.
+void rewriteWidths(const BufRef& head, const std::vector<std::optional<long>>& widths) {
+    std::string_view text = sd_text(head);
+    std::optional<size_t> start = afterKey(text, "(CINFO");
+    if (!start) return;
+    std::string edited(text.substr(0, *start));
+    size_t copied = *start;
+    size_t pos = *start;
+    bool changed = false;
+    for (const std::optional<long>& width : widths) {
+        if (width) {
+            edited.append(text.substr(copied, pos - copied));
+            edited.append(numberToken(*width));
+            copied = sd_skipTokens(text, pos, 1);
+            changed = true;
+        }
+        pos = sd_skipTokens(text, pos, 3);
+    }
+    if (!changed) return;
+    edited.append(text.substr(copied));
+    head->remove(0, head->length());
+    head->append(edited);
+}
+
+long absWidth(long w) { return w < 0 ? -w : w; }
+
+// Widths of one box to fit: the columns CINFO gives, as parsed before any
+// rewriting.
+void fitBox(const Box& box) {
+    if (box.ncols <= 0 || box.ncells <= 0) return;
+    std::vector<CellInfo> info = sd_parseCinfo(box);
+    if (info.empty()) return;
+    size_t ncols = size_t(box.ncols);
+    size_t rows = size_t(box.ncells) / ncols;
+    std::vector<std::optional<long>> widths(info.size());
+    size_t spanEnd = 0;
+    for (size_t i = 0; i < info.size(); ++i) {
+        long widest = 0;
+        std::span<const CellInfo> columns(info.begin() + long(i), info.end());
+        for (size_t j = 0; j < rows; ++j) {
+            int span = 0;
+            long w = sd_cellWidth(sd_cell(box, j * ncols + i), columns, span);
+            if (span > 1 && i + size_t(span) > spanEnd) spanEnd = i + size_t(span);
+            widest = std::max(widest, w);
+        }
+        long width = info[i].width;
+        bool tooNarrow = widest > absWidth(width);
+        bool tooWide = width > widest && info[i].minWidth <= widest && i >= spanEnd;
+        if (tooNarrow || tooWide) widths[i] = width < 0 ? -widest : widest;
+    }
+    rewriteWidths(box.head, widths);
+}
+
+// Alignment of one box against the shared widths: collect the wider ones,
+// and when applying, write the shared width where this box is narrower.
+void alignBox(const Box& box, std::vector<CellInfo>& shared, bool apply) {
+    std::string_view text = sd_text(box.head);
+    std::optional<size_t> pos = afterKey(text, "(CINFO");
+    if (!pos || box.ncols <= 0) return;
+    size_t columns = std::min(size_t(box.ncols), shared.size());
+    std::vector<std::optional<long>> widths(columns);
+    for (size_t i = 0; i < columns; ++i) {
+        std::optional<long> v = readNumber(text, *pos);
+        if (!v) break;
+        long& s = shared[i].width;
+        if (absWidth(s) < absWidth(*v))
+            s = *v;
+        else if (apply && absWidth(*v) < absWidth(s))
+            widths[i] = s;
+        pos = sd_skipTokens(text, *pos, 3);
+    }
+    rewriteWidths(box.head, widths);
+}
+
+} // namespace
+
+size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
+    for (; n > 0; --n) {
+        while (pos < text.size()) {
+            int c = byteAt(text, pos);
+            if (c == 0 || c == ')' || isWhite(c)) break;
+            ++pos;
+        }
+        while (pos < text.size() && isWhite(byteAt(text, pos))) ++pos;
+    }
+    return pos;
+}
+
+void sd_setNumber(const BufRef& ref, size_t pos, long value) {
+    if (!ref) return;
+    pos = std::min(pos, ref->length());
+    size_t end = sd_skipTokens(sd_text(ref), pos, 1);
+    ref->remove(pos, end - pos);
+    std::string token = numberToken(value);
+    ref->insert(pos, token.data(), token.size());
+}
+
+void sd_setInfoField(const BufRef& ref, std::string_view key, int stride, int index, int extra,
+                     long value) {
+    std::string_view text = sd_text(ref);
+    std::optional<size_t> pos = afterKey(text, key);
+    if (!pos) return;
+    for (int i = 0; i < index; ++i) *pos = sd_skipTokens(text, *pos, stride);
+    if (extra != 0) *pos = sd_skipTokens(text, *pos, extra);
+    sd_setNumber(ref, *pos, value);
+}
+
+std::vector<CellInfo> sd_parseCinfo(const Box& box) {
+    std::vector<CellInfo> info;
+    std::string_view text = sd_text(box.head);
+    std::optional<size_t> pos = afterKey(text, "(CINFO");
+    if (!pos) return info;
+    for (int i = 0; i < box.ncols; ++i) {
+        size_t after = 0;
+        std::optional<long> width = readNumber(text, *pos, &after);
+        std::optional<long> minWidth = width ? readNumber(text, after) : std::nullopt;
+        if (!minWidth) break;
+        *pos = sd_skipTokens(text, *pos, 2);
+        int align = static_cast<signed char>(byteAt(text, *pos));
+        *pos = sd_skipTokens(text, *pos, 1);
+        info.push_back(CellInfo{*width, *minWidth, align});
+    }
+    return info;
+}
+
+long sd_boxWidth(const Box& box) {
+    std::string_view text = sd_text(box.head);
+    std::optional<size_t> pos = afterKey(text, "(CINFO");
+    if (!pos) return 0;
+    long sum = 0;
+    for (int i = 0; i < box.ncols; ++i) {
+        std::optional<long> width = readNumber(text, *pos);
+        if (!width) break;
+        sum += absWidth(*width);
+        *pos = sd_skipTokens(text, *pos, 3);
+    }
+    return sum;
+}
+
+long sd_rowSum(const Box& box) {
+    if (box.ncols <= 0 || box.ncells <= 0) return 0;
+    std::string_view text = sd_text(box.head);
+    std::optional<size_t> pos = afterKey(text, "(RINFO");
+    if (!pos) return 0;
+    long sum = 0;
+    for (int row = 0; row < box.ncells / box.ncols; ++row) {
+        std::optional<long> height = readNumber(text, *pos);
+        if (!height) break;
+        sum += *height;
+        *pos = sd_skipTokens(text, *pos, 4);
+    }
+    return sum;
+}
+
+long sd_blineValue(const Box& box) {
+    std::string_view text = sd_text(box.head);
+    std::optional<size_t> pos = afterKey(text, "(BLINE");
+    if (!pos) return 0;
+    return readNumber(text, *pos).value_or(0);
+}
+
+long sd_cellWidth(const BufRef& run, std::span<const CellInfo> info, int& span) {
+    span = 0;
+    if (info.empty()) return 0;
+    long width = 0;
+    int align = info[0].align;
+    if (sd_type(run, 0) == TX_MCELL) {
+        Mcell m = sd_mcellAt(run, 0);
+        span = m.count;
+        if (m.ch != '0') align = m.ch;
+        for (long k = 1; k < m.count && size_t(k) < info.size(); ++k)
+            width -= absWidth(info[size_t(k)].width);
+    }
+    if (align == 'T') return absWidth(info[0].width);
+    for (size_t pos = 0; sd_type(run, pos) != TX_END; pos = sd_next(run, pos)) {
+        switch (sd_type(run, pos)) {
+        case TX_CHAR:
+        case TX_BLOCK:
+        case TX_UH:
+        case TX_C: width += 1; break;
+        case TX_S: width -= 1; break;
+        case TX_BOX:
+            if (align != 'D') width += sd_boxWidth(sd_boxAt(run, pos));
+            break;
+        default: break;
+        }
+    }
+    return width;
+}
+
+void sd_fitColumns(const BufRef& run) {
+    // Depth-first with an explicit stack: a box is fitted once every box in
+    // its cells has been, however deep they nest.
+    struct Step {
+        const BufRef* run; // scanning this run for boxes, from pos
+        size_t pos;
+        const Box* box; // or visiting this box's cells, from `pos`
+    };
+    std::vector<Step> stack{{&run, 0, nullptr}};
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.box) {
+            const Box& box = *top.box;
+            if (top.pos < size_t(std::max(box.ncells, 0))) {
+                const BufRef& cell = sd_cell(box, top.pos++);
+                stack.push_back({&cell, 0, nullptr});
+            } else {
+                fitBox(box);
+                stack.pop_back();
+            }
+            continue;
+        }
+        size_t pos = top.pos;
+        while (sd_type(*top.run, pos) != TX_END && sd_type(*top.run, pos) != TX_BOX)
+            pos = sd_next(*top.run, pos);
+        if (sd_type(*top.run, pos) == TX_END) {
+            stack.pop_back();
+            continue;
+        }
+        top.pos = sd_next(*top.run, pos);
+        const Box& box = sd_boxAt(*top.run, pos);
+        stack.push_back({nullptr, 0, &box});
+    }
+}
+
+void sd_alignBoxes(const Paragraph& par, std::vector<CellInfo>& shared, bool apply) {
+    for (size_t pos = 0; sd_type(par.run, pos) != TX_END; pos = sd_next(par.run, pos)) {
+        if (sd_type(par.run, pos) != TX_BOX) continue;
+        const Box& box = sd_boxAt(par.run, pos);
+        if (shared.empty())
+            shared = sd_parseCinfo(box);
+        else
+            alignBox(box, shared, apply);
+    }
+}
+
+void sd_fitParagraph(const Paragraph& par) {
+    sd_fitColumns(par.run);
+    std::string_view head = sd_text(par.head);
+    std::optional<size_t> pos = afterKey(head, "(ALIGN");
+    if (!pos || byteAt(head, *pos) != 'T') return;
+    std::vector<CellInfo> shared;
+    sd_alignBoxes(par, shared, false);
+    sd_alignBoxes(par, shared, true);
+}

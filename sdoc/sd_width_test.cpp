@@ -1,0 +1,339 @@
+#include "sdoc/sd_width.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+BufRef text(std::string_view s) {
+    BufRef ref;
+    sd_create<Buffer>(ref)->append(s);
+    ref->terminate();
+    return ref;
+}
+
+Box makeBox(std::string_view head, int rows, int cols) {
+    Box box;
+    box.head = text(head);
+    sd_create<CellArray>(box.cells)->attach(size_t(rows * cols));
+    box.ncells = rows * cols;
+    box.ncols = cols;
+    return box;
+}
+
+// Cell i of the box, a fresh run ended later by `end`.
+TextRun* cell(Box& box, size_t i) { return sd_create<TextRun>(box.cells.as<CellArray>()->slot(i)); }
+
+void fill(Box& box, size_t i, std::string_view chars) {
+    TextRun* run = cell(box, i);
+    for (unsigned char c : chars) run->appendChar(c, 1);
+    run->appendEnd();
+}
+
+std::string head(const Box& box) { return std::string(sd_text(box.head)); }
+
+// A paragraph whose run holds the boxes.
+Paragraph paragraphOf(std::string_view attrs, std::initializer_list<const Box*> boxes) {
+    Paragraph par;
+    par.head = text(attrs);
+    TextRun* run = sd_create<TextRun>(par.run);
+    for (const Box* b : boxes) {
+        run->appendBox(*b);
+        run->appendChar('x', 1);
+    }
+    run->appendEnd();
+    return par;
+}
+
+void fitBoxAlone(const Box& box) {
+    Paragraph par = paragraphOf("(ALIGN L)", {&box});
+    sd_fitParagraph(par);
+}
+
+TEST(SdWidth, SkipTokens) {
+    struct Case {
+        const char* text;
+        size_t pos;
+        int n;
+        size_t expected;
+    } cases[] = {
+        {"(CINFO 5 1 L)", 0, 1, 7},
+        {"(CINFO 5 1 L)", 7, 2, 11},
+        {"(CINFO 5 1 L)", 7, 3, 12},  // stops at the closing parenthesis
+        {"(CINFO 5 1 L)", 7, 9, 12},
+        {"a \t\n b", 0, 1, 5},        // blank, tab and line feed are white space
+        {"a\rb c", 0, 1, 4},          // a carriage return is not
+        {"abc", 0, 2, 3},
+        {"abc", 5, 1, 5},
+        {"x y", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sd_skipTokens(c.text, c.pos, c.n), c.expected) << c.text << " " << c.pos;
+    std::string withNul("ab\0cd e", 7);
+    EXPECT_EQ(sd_skipTokens(withNul, 0, 1), 2u);
+}
+
+TEST(SdWidth, SetNumberReplacesOneToken) {
+    struct Case {
+        const char* before;
+        size_t pos;
+        long value;
+        const char* after;
+    } cases[] = {
+        {"(CINFO -5   1 L)", 7, -7, "(CINFO -7 1 L)"},
+        {"(CINFO 1 L 5)", 11, 12, "(CINFO 1 L 12 )"},  // token right before ')'
+        {"(CINFO 1 L 5\n)", 11, 3, "(CINFO 1 L 3 )"},
+        {"abc", 9, 4, "abc4 "},                        // beyond the end: appended
+    };
+    for (const Case& c : cases) {
+        BufRef ref = text(c.before);
+        sd_setNumber(ref, c.pos, c.value);
+        EXPECT_EQ(sd_text(ref), c.after) << c.before;
+    }
+}
+
+TEST(SdWidth, SetInfoFieldAddressesByStride) {
+    struct Case {
+        const char* key;
+        int stride, index, extra;
+        const char* after;
+    } cases[] = {
+        {"(CINFO", 3, 0, 0, "(X 1)(CINFO 9 1 L 20 2 R)(RINFO 4 0 0 0 6 0 0 0)"},
+        {"(CINFO", 3, 1, 0, "(X 1)(CINFO 10 1 L 9 2 R)(RINFO 4 0 0 0 6 0 0 0)"},
+        {"(CINFO", 3, 1, 1, "(X 1)(CINFO 10 1 L 20 9 R)(RINFO 4 0 0 0 6 0 0 0)"},
+        {"(RINFO", 4, 1, 0, "(X 1)(CINFO 10 1 L 20 2 R)(RINFO 4 0 0 0 9 0 0 0)"},
+        {"(BLINE", 1, 0, 0, "(X 1)(CINFO 10 1 L 20 2 R)(RINFO 4 0 0 0 6 0 0 0)"},
+    };
+    for (const Case& c : cases) {
+        BufRef ref = text("(X 1)(CINFO 10 1 L 20 2 R)(RINFO 4 0 0 0 6 0 0 0)");
+        sd_setInfoField(ref, c.key, c.stride, c.index, c.extra, 9);
+        EXPECT_EQ(sd_text(ref), c.after) << c.key << c.index;
+    }
+}
+
+TEST(SdWidth, LayoutNumbersOfABox) {
+    struct Case {
+        const char* head;
+        int rows, cols;
+        long width, rowSum, bline;
+        size_t parsed;
+    } cases[] = {
+        {"(DIM 2 2)\n(CINFO -30 1 L 5 2 R)(RINFO 3 0 0 0 -1 0 0 0)(BLINE 2)", 2, 2, 35, 2, 2, 2},
+        {"(BINFO (BLINE 7))(CINFO\t4 1 L\n6 1 T)", 1, 2, 10, 0, 7, 2},  // found wherever nested
+        {"(DIM 1 3)\n(CINFO 4 1 L)", 1, 3, 4, 0, 0, 1},  // CINFO shorter than the box
+        {"(DIM 1 2)\n(CINFO 4 x L 6 1 L)", 1, 2, 10, 0, 0, 0},  // unreadable minimum
+        {"(DIM 1 2)\n(RINFO 5 0 0 0)", 1, 2, 0, 5, 0, 0},  // no CINFO
+        {"(DIM 0 0)\n(CINFO 4 1 L)(RINFO 5 0 0 0)", 0, 0, 0, 0, 0, 0},  // no columns
+        {"(BLINE)", 1, 1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Box box = makeBox(c.head, c.rows, c.cols);
+        EXPECT_EQ(sd_boxWidth(box), c.width) << c.head;
+        EXPECT_EQ(sd_rowSum(box), c.rowSum) << c.head;
+        EXPECT_EQ(sd_blineValue(box), c.bline) << c.head;
+        EXPECT_EQ(sd_parseCinfo(box).size(), c.parsed) << c.head;
+    }
+    std::vector<CellInfo> info =
+        sd_parseCinfo(makeBox("(CINFO -30 1 L 5 2 \xe9)", 1, 2));
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[0].width, -30);
+    EXPECT_EQ(info[0].minWidth, 1);
+    EXPECT_EQ(info[0].align, 'L');
+    EXPECT_EQ(info[1].width, 5);
+    EXPECT_EQ(info[1].minWidth, 2);
+    EXPECT_EQ(info[1].align, static_cast<signed char>('\xe9')); // from a signed byte
+}
+
+TEST(SdWidth, CellWidthCountsElements) {
+    Box nested = makeBox("(DIM 1 2)\n(CINFO 3 1 L -4 1 L)", 1, 2);
+    Block note;
+    std::vector<CellInfo> info = {{5, 1, 'L'}, {-6, 1, 'L'}, {2, 1, 'L'}};
+
+    BufRef ref;
+    TextRun* run = sd_create<TextRun>(ref);
+    run->appendChar('a', 1);
+    run->appendChar('b', 2);
+    run->appendMark(TX_UH); // counts 1
+    run->appendMark(TX_C);  // counts 1
+    run->appendMark(TX_LH); // counts 0
+    run->appendS(3);        // counts -1
+    run->appendE('L');      // counts 0
+    run->appendBlock(note); // counts 1
+    run->appendGroup(text("(X y)"));
+    run->appendBox(nested); // counts its width, 7
+    run->appendEnd();
+    int span = -1;
+    EXPECT_EQ(sd_cellWidth(ref, info, span), 2 + 1 + 1 - 1 + 1 + 7);
+    EXPECT_EQ(span, 0);
+
+    std::vector<CellInfo> deep = {{5, 1, 'D'}};
+    EXPECT_EQ(sd_cellWidth(ref, deep, span), 4); // nested boxes left out
+    std::vector<CellInfo> fixed = {{-9, 1, 'T'}};
+    EXPECT_EQ(sd_cellWidth(ref, fixed, span), 9);
+    EXPECT_EQ(sd_cellWidth(BufRef(), info, span), 0);
+}
+
+TEST(SdWidth, CellWidthOfSpanningCells) {
+    std::vector<CellInfo> info = {{5, 1, 'L'}, {-6, 1, 'L'}, {2, 1, 'L'}};
+    struct Case {
+        int ch, count;
+        size_t from; // column of the cell
+        long width;
+    } cases[] = {
+        {'0', 2, 0, 10 - 6},      // minus the next column
+        {'0', 3, 0, 10 - 6 - 2},
+        {'0', 9, 1, 10 - 2},      // a span past the last column counts what there is
+        {'T', 2, 1, 6},           // the mark's letter replaces the column's
+        {'0', 1, 0, 10},
+        {'0', -2, 0, 10},
+    };
+    for (const Case& c : cases) {
+        BufRef ref;
+        TextRun* run = sd_create<TextRun>(ref);
+        run->appendMcell(c.ch, c.count);
+        for (int k = 0; k < 10; ++k) run->appendChar('w', 1);
+        run->appendEnd();
+        int span = 0;
+        std::span<const CellInfo> columns(info.begin() + long(c.from), info.end());
+        EXPECT_EQ(sd_cellWidth(ref, columns, span), c.width) << c.ch << c.count;
+        EXPECT_EQ(span, c.count);
+    }
+}
+
+TEST(SdWidth, ColumnsFitTheirContent) {
+    struct Case {
+        const char* cinfo;
+        const char* content; // one row, cells separated by '|'
+        const char* expected;
+    } cases[] = {
+        {"-30 1 L -5 1 L", "|1234567", "-30 1 L -7 1 L"},
+        {"20 1 L", "123456789012", "12 1 L"},            // narrowed
+        {"20 15 L", "123456789012", "20 15 L"},          // not below its minimum
+        {"-20 1 L", "123456789012", "-20 1 L"},          // negative: never narrowed
+        {"3 1 L", "12345", "5 1 L"},                     // widened
+        {"4 1 T", "123456789", "4 1 T"},                 // 'T': the declared width is the content
+        {"3 1 L 4 1 L", "12345|1", "5 1 L 1 1 L"},
+        {"3 1 L 4", "12345|123456", "5 1 L 4"},          // a column CINFO lacks is left alone
+        {"3 1 L 4 1 L)(X 1", "12|123456", "2 1 L 6 1 L)(X 1"},
+    };
+    for (const Case& c : cases) {
+        std::string content = c.content;
+        int cols = int(std::count(content.begin(), content.end(), '|')) + 1;
+        Box box = makeBox("(DIM 1 " + std::to_string(cols) + ")\n(CINFO " + c.cinfo + ")", 1, cols);
+        size_t start = 0;
+        for (int i = 0; i < cols; ++i) {
+            size_t bar = content.find('|', start);
+            fill(box, size_t(i), content.substr(start, bar - start));
+            start = bar + 1;
+        }
+        fitBoxAlone(box);
+        EXPECT_EQ(head(box), "(DIM 1 " + std::to_string(cols) + ")\n(CINFO " + c.expected + ")")
+            << c.cinfo << " / " << c.content;
+    }
+}
+
+TEST(SdWidth, WidthBeforeTheClosingParenthesis) {
+    Box box = makeBox("(CINFO 1 1 L 2 1 L -4)", 1, 3); // the third column lacks its minimum
+    fill(box, 0, "a");
+    fill(box, 1, "ab");
+    fill(box, 2, "abcdefg");
+    fitBoxAlone(box);
+    EXPECT_EQ(head(box), "(CINFO 1 1 L 2 1 L -4)");
+    sd_setInfoField(box.head, "(CINFO", 3, 2, 0, -7);
+    EXPECT_EQ(head(box), "(CINFO 1 1 L 2 1 L -7 )");
+}
+
+TEST(SdWidth, WidestRowDecidesAndSpansProtect) {
+    // Two rows, three columns; row 0 starts with a cell spanning columns 0-1.
+    Box box = makeBox("(DIM 2 3)\n(CINFO 10 1 L 9 1 L 8 1 L)", 2, 3);
+    TextRun* spanning = cell(box, 0);
+    spanning->appendMcell('0', 2);
+    for (int k = 0; k < 12; ++k) spanning->appendChar('s', 1);
+    spanning->appendEnd();
+    fill(box, 1, "");
+    fill(box, 2, "ab");
+    fill(box, 3, "abc");
+    fill(box, 4, "a");
+    fill(box, 5, "abcd");
+    fitBoxAlone(box);
+    // Column 0: max(12 - 9, 3) = 3, but the span covers it; column 1: 1, covered;
+    // column 2: 4, not covered, narrowed.
+    EXPECT_EQ(head(box), "(DIM 2 3)\n(CINFO 10 1 L 9 1 L 4 1 L)");
+}
+
+TEST(SdWidth, NestedBoxesAreFittedFirst) {
+    Box inner = makeBox("(DIM 1 1)\n(CINFO 2 1 L)", 1, 1);
+    fill(inner, 0, "abcdef");
+    Box outer = makeBox("(DIM 1 2)\n(CINFO 3 1 L 3 0 D)", 1, 2);
+    TextRun* c0 = cell(outer, 0);
+    c0->appendChar('x', 1);
+    c0->appendBox(inner);
+    c0->appendEnd();
+    TextRun* c1 = cell(outer, 1);
+    c1->appendBox(inner); // 'D': the nested box counts nothing
+    c1->appendEnd();
+    fitBoxAlone(outer);
+    EXPECT_EQ(head(inner), "(DIM 1 1)\n(CINFO 6 1 L)");
+    EXPECT_EQ(head(outer), "(DIM 1 2)\n(CINFO 7 1 L 0 0 D)");
+}
+
+TEST(SdWidth, BoxesWithNothingToFitAreLeftAlone) {
+    const char* heads[] = {"(DIM 1 1)\n", "(DIM 1 1)\n(CINFO x 1 L)", "(CINFO 2 1 L)"};
+    for (const char* h : heads) {
+        Box box = makeBox(h, 1, 1);
+        fill(box, 0, "abcdef");
+        if (std::string(h) == "(CINFO 2 1 L)") box.ncols = box.ncells = 0; // no DIM read
+        fitBoxAlone(box);
+        EXPECT_EQ(head(box), h);
+    }
+}
+
+TEST(SdWidth, AlignedParagraphSharesColumnWidths) {
+    struct Case {
+        const char* attrs;
+        long first, second, third;
+        const char* expected[3];
+    } cases[] = {
+        {"(CSIZE NORMAL)(ALIGN T)(SPACE 3)", 10, -14, 12, {"-14", "-14", "-14"}},
+        {"(ALIGN T)", 12, 10, 11, {"12", "12", "12"}},
+        {"(ALIGN L)", 10, -14, 12, {"10", "-14", "12"}},
+        {"(SPACE 3)", 10, -14, 12, {"10", "-14", "12"}}, // no ALIGN: nothing aligned
+    };
+    for (const Case& c : cases) {
+        // Column contents are narrow and the minima high, so fitting alone changes nothing.
+        auto box = [](long w) {
+            Box b = makeBox("(DIM 1 1)\n(CINFO " + std::to_string(w) + " 99 L)", 1, 1);
+            fill(b, 0, "a");
+            return b;
+        };
+        Box a = box(c.first), b = box(c.second), d = box(c.third);
+        Paragraph par = paragraphOf(c.attrs, {&a, &b, &d});
+        sd_fitParagraph(par);
+        const Box* boxes[] = {&a, &b, &d};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(head(*boxes[i]), std::string("(DIM 1 1)\n(CINFO ") + c.expected[i] + " 99 L)")
+                << c.attrs << " box " << i;
+    }
+}
+
+TEST(SdWidth, AlignmentLeavesExtraColumnsAndEmptyBoxes) {
+    Box first = makeBox("(DIM 1 1)\n(CINFO 8 99 L)", 1, 1);
+    Box none = makeBox("(DIM 1 1)\n(BINFO 1)", 1, 1);
+    Box wider = makeBox("(DIM 1 2)\n(CINFO 3 99 L 2 99 L)", 1, 2);
+    Box nested = makeBox("(DIM 1 1)\n(CINFO 1 99 L)", 1, 1);
+    fill(first, 0, "a");
+    fill(none, 0, "a");
+    TextRun* cellRun = cell(wider, 0);
+    cellRun->appendBox(nested); // boxes in cells take no part
+    cellRun->appendEnd();
+    fill(wider, 1, "a");
+    Paragraph par = paragraphOf("(ALIGN T)", {&none, &first, &wider});
+    sd_fitParagraph(par);
+    EXPECT_EQ(head(none), "(DIM 1 1)\n(BINFO 1)");
+    EXPECT_EQ(head(first), "(DIM 1 1)\n(CINFO 8 99 L)");
+    EXPECT_EQ(head(wider), "(DIM 1 2)\n(CINFO 8 99 L 2 99 L)");
+    EXPECT_EQ(head(nested), "(DIM 1 1)\n(CINFO 1 99 L)");
+}
+
+} // namespace
