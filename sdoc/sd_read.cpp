@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,13 +13,15 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 // White space as "%d" skips it.
 bool isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Appends a tag to retained text so that it reads back as the same tag: the
-// bytes that could only have come from escape pairs get their backslash.
-void appendTag(Buffer& b, const char* tag) {
+// "(", the tag and a blank, written so that it reads back as the same tag:
+// the bytes that could only have come from escape pairs get their backslash.
+std::string openingOf(const char* tag) {
+    std::string s = "(";
     for (const char* p = tag; *p; ++p) {
-        if (*p == '\\' || *p == ')' || sd_isWhite(static_cast<unsigned char>(*p))) b.append('\\');
-        b.append(static_cast<unsigned char>(*p));
+        if (*p == '\\' || *p == ')' || sd_isWhite(static_cast<unsigned char>(*p))) s += '\\';
+        s += *p;
     }
+    return s + ' ';
 }
 
 // A byte (or escape pair) that cannot stand in a run as a character: kept
@@ -311,6 +314,12 @@ void sd_readTag(SdInput& f, char* buf, int n) {
     buf[stored] = '\0';
 }
 
+void sd_echoTag(const char* tag, SdOutput* echo1, SdOutput* echo2) {
+    std::string opening = openingOf(tag);
+    if (echo1) echo1->print(opening);
+    if (echo2) echo2->print(opening);
+}
+
 int sd_readNumber(SdInput& f, int& out) {
     int c = f.get();
     while (isNumberSpace(c)) c = f.get();
@@ -331,11 +340,7 @@ int sd_readNumber(SdInput& f, int& out) {
 int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1,
                  SdOutput* echo2) {
     Buffer* keep = tag ? ref.get() : nullptr;
-    if (keep) {
-        keep->append('(');
-        appendTag(*keep, tag);
-        keep->append(' ');
-    }
+    if (keep) keep->append(openingOf(tag));
     auto take = [&](int c) {
         if (echo1) echo1->put(c);
         if (echo2) echo2->put(c);

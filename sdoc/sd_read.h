@@ -27,6 +27,11 @@ int sd_isWhite(int c);
 // input.
 void sd_readTag(SdInput& f, char* buf, int n);
 
+// Writes "(", the tag and a blank to each output given, with a backslash
+// before the tag bytes that only an escape pair can have put there, so the
+// copy reads back as the same tag and nests as the input did.
+void sd_echoTag(const char* tag, SdOutput* echo1, SdOutput* echo2 = nullptr);
+
 // Reads a decimal number like "%d": leading white space skipped, optional
 // sign, kept to 16 bits. 0 (and `out` unchanged) when no digit follows.
 int sd_readNumber(SdInput& f, int& out);

@@ -150,6 +150,21 @@ TEST(SdCopyGroup, EchoesAndKeepsTheGroupExactly) {
     EXPECT_EQ(sd_text(again), "(a\\ b\\) 1)");
 }
 
+TEST(SdEchoTag, AnEchoedTagReadsBackAsTheSameTag) {
+    for (const char* tag : {"PAR", "a b)c\\", "(X", ""}) {
+        SdStringOutput one, two;
+        sd_echoTag(tag, &one, &two);
+        EXPECT_EQ(two.text(), one.text());
+        ASSERT_EQ(one.text()[0], '(');
+        SdStringInput in(one.text().substr(1) + "1)");
+        char back[SD_TAGLEN];
+        sd_readTag(in, back, SD_TAGLEN);
+        EXPECT_STREQ(back, tag);
+        EXPECT_EQ(rest(in), "1)");
+    }
+    sd_echoTag("T", nullptr);
+}
+
 // Reads the content of a T group (its tag already consumed).
 std::string readRunText(const std::string& content, int* done = nullptr) {
     SdStringInput in(content);
