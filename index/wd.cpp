@@ -77,6 +77,7 @@ int wd_romanValue(const char* text) {
     long long value = 0;
     for (const char* p = text; value < INT_MAX; ++p) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (c == '\0') break;
         char next = static_cast<char>(std::toupper(static_cast<unsigned char>(p[1])));
         if (c == 'X') {
             value += 10;

@@ -1,0 +1,120 @@
+#include "index/ha.h"
+
+#include "index/cd.h"
+#include "index/ms.h"
+#include "screen/dr_collate.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+unsigned short cd_hash(const Word* word) {
+    uint16_t h = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(word->word);
+    for (int i = 0; i < 25 && p[i] != 0 && p[i] != '~'; ++i)
+        h = static_cast<uint16_t>(dr_lower[p[i]] + h * 97u);
+    return static_cast<unsigned short>(h % WORDTABLESIZE);
+}
+
+HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
+    slots = new (std::nothrow) Word*[this->size]();
+    scratch_ = new (std::nothrow) Word*[this->size];
+    if (!slots || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+}
+
+HashTable::~HashTable() {
+    for (int i = 0; i < size; ++i) delete slots[i];
+    delete[] slots;
+    delete[] scratch_;
+}
+
+int HashTable::home(const Word* word) const { return hash(word) % size; }
+
+namespace {
+
+// Keeps the text with fewer capitals; equal words have equal lengths, so the
+// copy fits.
+void mergeInto(Word* entry, Word* word) {
+    if (dr_caps(word->word) < dr_caps(entry->word)) std::memcpy(entry->word, word->word, std::strlen(word->word) + 1);
+    entry->pages.add(word->pages);
+    if (entry->maybe()) entry->type = word->type;
+    delete word;
+}
+
+} // namespace
+
+Word* HashTable::add(Word* word) {
+    if (!word) return nullptr;
+    if (word->phrase) word->unflip();
+    const int start = home(word);
+    int i = start;
+    do {
+        Word* entry = slots[i];
+        if (!entry) {
+            slots[i] = word;
+            return word;
+        }
+        if (*entry == *word) {
+            mergeInto(entry, word);
+            return entry;
+        }
+        i = (i + 1) % size;
+    } while (i != start);
+    error("HashTable::add", ms_tableError, nullptr);
+}
+
+Word* HashTable::find(const Word* word) const {
+    const int start = home(word);
+    int i = start;
+    do {
+        if (!slots[i]) return nullptr;
+        if (*slots[i] == *word) return slots[i];
+        i = (i + 1) % size;
+    } while (i != start);
+    return nullptr;
+}
+
+Word* HashTable::findphrase(const Word* word) const {
+    const int start = home(word);
+    int i = start;
+    do {
+        if (!slots[i]) return nullptr;
+        if (word->phrasePrefix(slots[i])) return slots[i];
+        i = (i + 1) % size;
+    } while (i != start);
+    return nullptr;
+}
+
+void HashTable::sort(WordCompare compare) {
+    int n = 0;
+    for (int i = 0; i < size; ++i) {
+        if (!slots[i]) continue;
+        if (i > n) {
+            slots[n] = slots[i];
+            slots[i] = nullptr;
+        }
+        ++n;
+    }
+    // Bottom-up merge sort: stable, and every step only chooses between two
+    // runs, so no order `compare` gives can make it loop or leave its runs.
+    Word** from = slots;
+    Word** to = scratch_;
+    for (int width = 1; width < n; width *= 2) {
+        for (int lo = 0; lo < n; lo += 2 * width) {
+            int mid = lo + width < n ? lo + width : n;
+            int hi = lo + 2 * width < n ? lo + 2 * width : n;
+            int a = lo, b = mid, k = lo;
+            while (a < mid && b < hi) {
+                const Word* left = from[a];
+                const Word* right = from[b];
+                to[k++] = compare(&left, &right) <= 0 ? from[a++] : from[b++];
+            }
+            while (a < mid) to[k++] = from[a++];
+            while (b < hi) to[k++] = from[b++];
+        }
+        Word** swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
+}

@@ -1,0 +1,64 @@
+// The word table: the one store of a run's words and phrases, an open
+// addressing array of entries with linear probing. Equality folds case through
+// the collation's lower-case map, so Index and index are one entry.
+#pragma once
+
+#include "index/wd.h"
+
+// Slots of the index generator's word table, and so the most distinct words
+// and phrases of one run.
+constexpr int WORDTABLESIZE = 5000;
+
+using WordHash = unsigned short (*)(const Word* word);
+using WordCompare = int (*)(const Word* const* a, const Word* const* b);
+
+// The word table's hash: the first 25 characters of the text, up to its first
+// "~", mapped through dr_lower; every phrase that begins with the same word
+// therefore has the same home slot.
+unsigned short cd_hash(const Word* word);
+
+class HashTable {
+  public:
+    // `hash` must give values below `size`.
+    HashTable(int size, WordHash hash);
+    ~HashTable(); // frees every entry
+    HashTable(const HashTable&) = delete;
+    HashTable& operator=(const HashTable&) = delete;
+
+    // Stores `word`, a phrase in its natural order, or merges it into the
+    // equal entry and destroys it: the spelling with fewer capitals stays,
+    // pages are merged, a maybe entry takes the new type. Returns the entry
+    // that stands for the word; null for a null word.
+    Word* add(Word* word);
+
+    // The entry equal to `word`, or null. Does not allocate.
+    Word* find(const Word* word) const;
+
+    // The first entry in probe order that `word` is a phrase prefix of
+    // (Word::phrasePrefix), or null. Does not allocate.
+    Word* findphrase(const Word* word) const;
+
+    // Moves the entries to the front and sorts them with `compare`, keeping
+    // the slot order of entries it finds equal. Terminates and stays in
+    // bounds for any `compare`. Afterwards add, find and findphrase no longer
+    // apply.
+    void sort(WordCompare compare);
+
+    // Calls fn(entry) in slot order for every entry (type 0) or for the
+    // entries of one type (1 to 3).
+    template <class Fn> void apply(Fn fn, unsigned char type) {
+        for (int i = 0; i < size; ++i)
+            if (slots[i] && (type == 0 || slots[i]->type == type)) fn(slots[i]);
+    }
+
+    int slotCount() const { return size; }
+    Word* slot(int i) const { return i >= 0 && i < size ? slots[i] : nullptr; }
+
+  private:
+    int home(const Word* word) const;
+
+    Word** slots;
+    int size;
+    WordHash hash;
+    Word** scratch_; // merge space for sort, allocated with the table
+};
