@@ -400,9 +400,21 @@ TEST(SdReadFuzz, RandomAndTruncatedDocumentsAreReadSafely) {
         for (int guard = 0; in.remaining() > 0; ++guard) {
             ASSERT_LT(guard, 10000) << "no progress";
             size_t before = in.remaining();
-            Paragraph par;
-            sd_readPar(par, in);
-            if (par.run) checkRun(par.run);
+            if (round % 3 == 0) {
+                Paragraph par;
+                sd_readPar(par, in);
+                if (par.run) checkRun(par.run);
+            } else if (round % 3 == 1) {
+                Box box;
+                sd_readBox(box, in);
+                for (int i = 0; i < box.ncells; ++i)
+                    if (sd_cell(box, size_t(i))) checkRun(sd_cell(box, size_t(i)));
+            } else {
+                Block block;
+                sd_readBlock(block, in);
+                for (int i = 0; i < block.npars; ++i)
+                    if (sd_par(block, size_t(i)).run) checkRun(sd_par(block, size_t(i)).run);
+            }
             if (in.remaining() == before) in.get();
         }
         ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
