@@ -1,5 +1,7 @@
 #include "index/ha.h"
 
+#include "index/test_alloc.h"
+
 #include "index/build.h"
 #include "screen/dr_collate.h"
 #include "screen/ft.h"
@@ -17,38 +19,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Allocation counting for the whole test binary, so that tests can check
-// that lookups allocate nothing and merges free at once.
-namespace {
-std::atomic<long> allocations{0};
-std::atomic<long> liveBlocks{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    ++allocations;
-    ++liveBlocks;
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    if (p) {
-        ++allocations;
-        ++liveBlocks;
-    }
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    --liveBlocks;
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -199,22 +169,22 @@ TEST_P(WordTable, FindAndFindphraseDoNotAllocate) {
     for (int i = 0; i < 300; ++i) table.add(word("w" + std::to_string(i) + "~x"));
     table.add(word("linear~algebra"));
     Word probe(text("linear~algebra").c_str(), 0, 0), missing("nowhere", 0, 0);
-    long before = allocations;
+    long before = testAllocations();
     for (int i = 0; i < 1000; ++i) {
         ASSERT_NE(table.find(&probe), nullptr);
         ASSERT_NE(table.findphrase(&probe), nullptr);
         ASSERT_EQ(table.find(&missing), nullptr);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(testAllocations() - before, 0);
 }
 
 TEST_P(WordTable, MergedDuplicatesAreFreedAtOnce) {
     Word* entry = table.add(word("index", 1, 3));
-    long live = liveBlocks;
+    long live = testLiveBlocks();
     table.add(word("Index", 1, 3)); // same page: nothing new to keep
-    EXPECT_EQ(liveBlocks - live, 0);
+    EXPECT_EQ(testLiveBlocks() - live, 0);
     table.add(word("index", 1, 4));
-    EXPECT_EQ(liveBlocks - live, 1); // the one new page cell
+    EXPECT_EQ(testLiveBlocks() - live, 1); // the one new page cell
     EXPECT_EQ(pagesOf(entry->pages), "1-3 1-4 ");
 }
 
