@@ -220,3 +220,153 @@ TEST(SdWrite, EveryFailedWriteIsReported) {
 }
 
 } // namespace
+
+// ---- Round trips through the reader
+
+#include "sdoc/sd_read.h"
+
+namespace {
+
+// Reads the group that opens `text` ("(" and `tag` first) with `read`, and
+// writes it back with `write`.
+template <class Record, class Read, class Write>
+std::string again(std::string_view text, const char* tag, Read read, Write write) {
+    SdStringInput in(text);
+    EXPECT_EQ(in.get(), '(');
+    char got[SD_TAGLEN];
+    sd_readTag(in, got, SD_TAGLEN);
+    EXPECT_STREQ(got, tag);
+    Record record;
+    read(record, in);
+    SdStringOutput out;
+    EXPECT_TRUE(write(record, out));
+    return out.text();
+}
+
+std::string parAgain(std::string_view text) {
+    return again<Paragraph>(
+        text, "PAR", [](Paragraph& p, SdInput& in) { sd_readPar(p, in); },
+        [](const Paragraph& p, SdOutput& out) { return sd_writePar(p, out); });
+}
+
+std::string blockAgain(std::string_view text) {
+    return again<Block>(
+        text, "BLOCK", [](Block& b, SdInput& in) { sd_readBlock(b, in); },
+        [](const Block& b, SdOutput& out) { return sd_writeBlock(b, out); });
+}
+
+struct RoundTrip {
+    std::string input;
+    std::string written = {}; // empty: the input comes back unchanged
+};
+
+// Equality with the first difference shown briefly, escaped.
+testing::AssertionResult sameText(const std::string& got, const std::string& want) {
+    if (got == want) return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    auto show = [at](const std::string& s) {
+        std::string out;
+        for (size_t i = at > 20 ? at - 20 : 0; i < s.size() && i < at + 40; ++i) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 32 && c < 127) out += char(c);
+            else out += "\\x" + std::to_string(c);
+        }
+        return out;
+    };
+    return testing::AssertionFailure() << "differ at byte " << at << " of " << got.size() << "/"
+                                       << want.size() << ": got [" << show(got) << "] want ["
+                                       << show(want) << "]";
+}
+
+void expectRoundTrips(const std::vector<RoundTrip>& cases, std::string (*trip)(std::string_view)) {
+    for (const RoundTrip& c : cases) {
+        const std::string& expected = c.written.empty() ? c.input : c.written;
+        std::string first = trip(c.input);
+        EXPECT_TRUE(sameText(first, expected)) << "input: " << c.input.substr(0, 80);
+        EXPECT_TRUE(sameText(trip(first), first)) << "second round, input: " << c.input.substr(0, 80);
+    }
+}
+
+// Paragraphs as the writer writes them come back byte for byte.
+TEST(SdRoundTrip, WrittenParagraphsComeBackUnchanged) {
+    std::vector<RoundTrip> cases = {
+        {"(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)\n(T Plain text.))\n"},
+        {"(PAR (ALIGN L)\n(T a(F 3)bold (F 1)\\(x\\) b\\\\s(F 0)z(F 255)y))\n"},
+        {"(PAR \n(T (S -5)(S 127)(S 0)\\H\\h\\c(E L)\nx(E S)\n(MCELL 0 2)(MCELL L -1)(E H)))\n"},
+        {"(PAR \n(T see (XREF a \\) b (deep (er)))(Q )x)\n (TAIL 1) t)\n"},
+        {"(PAR (X \\( y)(Y \"q\" \n z)\n(T a))\n"},  // escapes and line feeds inside retained groups
+        {"(PAR \n(T a(N (BLOCK (NPARS 2)\n(PAR (ALIGN L)\n(T note))\n(PAR \n(T two(E L)))\n)\n)b))\n"},
+        {"(PAR \n(T (BOX (BINFO 1)(DIM 2 2)\n(CINFO 5 1 L -5 1 T)(RINFO 1 0 0 0 1 0 0 0)(BLINE 1)\n"
+         "(T a)(T (MCELL 0 2)b)(T c(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T in(N (BLOCK (NPARS 1)\n"
+         "(PAR \n(T n))\n)\n)))d)(T ))))\n"},
+        {"(PAR (ALIGN L))\n"}, // no run at all
+        {"(PAR )\n"},
+    };
+    expectRoundTrips(cases, parAgain);
+}
+
+// What reading and writing normalise, once; the second round is the identity.
+TEST(SdRoundTrip, NormalisationsHappenOnce) {
+    std::vector<RoundTrip> cases = {
+        {"(PAR \n(T a\tb\nc))", "(PAR \n(T a b c))\n"},               // white space becomes blanks
+        {"(PAR \n(T \\q\\ \\'))", "(PAR \n(T q '))\n"},                // escape pairs lose the backslash
+        {"(PAR \n(T (F 1)a(F 2) (F 2)b(F 7)(F 2)c))", "(PAR \n(T a (F 2)bc))\n"},
+        {"(PAR \n(T (F 2) a))", "(PAR \n(T  (F 2)a))\n"},             // the blank keeps the font in force
+        {"(PAR (CSIZE NORMAL)\n(LFT 0 in)\n\n(T x)\n(Z 1)\n)", "(PAR (CSIZE NORMAL)(LFT 0 in)\n(T x)\n(Z 1))\n"},
+        {"(PAR (CSIZE\tNORMAL)(T x))", "(PAR (CSIZE NORMAL)\n(T x))\n"},  // tab after a tag
+        {"(PAR (ALIGN L)(T ))", "(PAR (ALIGN L))\n"},                     // an empty run loses its T group
+        {"(PAR (ALIGN L)(T x)(T y))", "(PAR (ALIGN L)\n(T x)\n(T y))\n"}, // a second run is kept after the first
+        {"(PAR \n(T (E L)x(E L)\n\ny(E L)))", "(PAR \n(T (E L)\nx(E L)\n y(E L)))\n"},
+        {"(PAR \n(T (S)(S x)(S 300)))", "(PAR \n(T (S 0)(S 0)(S 44)))\n"},
+        {"(PAR \n(T (N junk (X 1)(BLOCK (Y 2)(NPARS 1)\n(PAR \n(T n))\n)(Z 3))))",
+         "(PAR \n(T (N (BLOCK (NPARS 1)\n(PAR \n(T n))\n)\n)))\n"},
+        {"(PAR \n(T (BOX (DIM  1   1 )\n\n(CINFO 3 1 L)\n(T x)\n)))",
+         "(PAR \n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T x))))\n"},
+        {"(PAR \n(T (BOX (DIM 1 2)\n(T a))))", "(PAR \n(T (BOX (DIM 1 2)\n\n(T a)(T ))))\n"},
+    };
+    expectRoundTrips(cases, parAgain);
+}
+
+// Bytes that could be taken for elements, and groups beyond the counts, are
+// kept as they were.
+TEST(SdRoundTrip, NothingIsLost) {
+    using namespace std::string_literals;
+    std::vector<RoundTrip> cases = {
+        {"(PAR \n(T a\x01\x02\x03\x04\x05\x06\x07\x08z))\n"s},
+        {"(PAR \n(T a\0b))\n"s},
+        {"(PAR \n(T \\\x01\\\x09\\\x0a\\\0))\n"s},
+        {"(PAR (X \x01\0)\n(T \x0b\x0c\x7f\xff)\n \x02)\n"s},
+        {"(PAR \n(T (BOX (DIM 1 1)\n\n(T a)(T extra)(T (F 2)more))))\n"},
+        {"(PAR \n(T \\(\\)\\\\))\n"},
+    };
+    expectRoundTrips(cases, parAgain);
+}
+
+TEST(SdRoundTrip, Blocks) {
+    std::vector<RoundTrip> cases = {
+        {"(BLOCK (NPARS 2)\n(PAR (ALIGN L)\n(T one))\n(PAR \n(T two))\n)\n"},
+        {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n)\n"},                       // the second record stays empty
+        {"(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T two))\n)\n"},       // beyond the count: kept
+        {"(BLOCK (NPARS 0)\n(PAR \n(T one))\n)\n"},
+        {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n)\n"},
+    };
+    expectRoundTrips(cases, blockAgain);
+    EXPECT_EQ(blockAgain("(BLOCK (NPARS 0))"), ""); // an empty block is not written at all
+}
+
+// Boxes nested in cells far deeper than the reader nests them, and a
+// paragraph of a megabyte, come back whole.
+TEST(SdRoundTrip, DeepAndLarge) {
+    std::string deep = "(PAR \n(T ";
+    for (int i = 0; i < 3 * SD_MAXNEST; ++i) deep += "x(BOX (DIM 1 1)\n\n(T ";
+    deep += "core";
+    for (int i = 0; i < 3 * SD_MAXNEST; ++i) deep += "))";
+    deep += "))\n";
+    std::string large = "(PAR \n(T ";
+    for (int i = 0; i < 100000; ++i) large += "ab\\(c(F 2)d(F 1)";
+    large += "e))\n";
+    expectRoundTrips({{deep}, {large}}, parAgain);
+}
+
+} // namespace
