@@ -1,0 +1,36 @@
+#include "numberer/nb_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+FatalCleanup fatalCleanup = nullptr;
+}
+
+void setFatalCleanup(FatalCleanup cleanup) { fatalCleanup = cleanup; }
+
+std::string errorReport(const char* message, const char* detail) {
+    std::string text = "\nTALLIX ERROR: ";
+    text += message;
+    if (detail) {
+        text += ' ';
+        text += detail;
+    }
+    text += ".\n";
+    return text;
+}
+
+void error(const char* message, const char* detail) {
+    if (FatalCleanup cleanup = fatalCleanup) {
+        fatalCleanup = nullptr; // a fault inside the cleanup must not loop
+        cleanup();
+    }
+    std::string text = errorReport(message, detail);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void error(const char* message, const std::string& detail) { error(message, detail.c_str()); }
+
+void outOfMemory(const char* operation) { error("Out of memory", operation); }

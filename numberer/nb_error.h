@@ -1,0 +1,21 @@
+// The numberer's one way to end a run on a fault: a report on standard
+// output ("\nTALLIX ERROR: message detail.\n") and exit code 1.
+#pragma once
+
+#include <string>
+
+// Prints the report and ends the program with exit code 1. A null or absent
+// detail gives "TALLIX ERROR: message." without a blank before the stop.
+[[noreturn]] void error(const char* message, const char* detail = nullptr);
+[[noreturn]] void error(const char* message, const std::string& detail);
+
+// "Out of memory" with the operation that could not allocate.
+[[noreturn]] void outOfMemory(const char* operation);
+
+// The text of the report, without printing it (for the report and tests).
+std::string errorReport(const char* message, const char* detail);
+
+// Called once by `error` before the report is printed, so that files still
+// being written are removed and every earlier file is left as it was.
+using FatalCleanup = void (*)();
+void setFatalCleanup(FatalCleanup cleanup);

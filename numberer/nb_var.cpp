@@ -1,0 +1,248 @@
+#include "numberer/nb_var.h"
+
+#include "numberer/build.h"
+#include "numberer/nb_counter.h"
+#include "numberer/nb_error.h"
+#include "numberer/nb_run.h"
+#include "numberer/nb_table.h"
+
+namespace {
+
+void keep(std::string& into, int ch) {
+    if (into.size() < MAXVARTEXT) into += static_cast<char>(ch);
+}
+
+// One or more alphanumerics, then groups of a separator and alphanumerics;
+// a separator not followed by an alphanumeric ends the number text.
+long readNumberText(const VarText& text, long pos, std::string& number) {
+    number.clear();
+    for (;;) {
+        int ch = text.charAt(pos);
+        if (isAlnum(ch)) {
+            keep(number, ch);
+            pos = text.skip(pos);
+        } else if (!number.empty() && isNumberSeparator(ch) && ch != 0 &&
+                   isAlnum(text.charAt(text.skip(pos)))) {
+            keep(number, ch);
+            pos = text.skip(pos);
+        } else {
+            return pos;
+        }
+    }
+}
+
+long readLabel(const VarText& text, long pos, std::string& label) {
+    label.clear();
+    bool any = false;
+    while (isLetter(text.charAt(pos))) {
+        keep(label, text.charAt(pos));
+        any = true;
+        pos = text.skip(pos);
+    }
+    return any ? pos : -1;
+}
+
+} // namespace
+
+const char* recogniseVar(const VarText& text, long start, CounterVar& var) {
+    var = CounterVar();
+    var.start = start;
+    int first = text.charAt(start);
+    long pos = text.skip(start);
+    var.afterFirst = pos;
+    if (first == '?') {
+        var.kind = CV_MARK;
+    } else if (first == '<') {
+        var.kind = CV_LABELREF;
+        pos = readLabel(text, pos, var.label);
+        if (pos < 0) return "Letter expected";
+        if (text.charAt(pos) == '=') {
+            var.eqPos = pos;
+            var.afterEq = text.skip(pos);
+            pos = readNumberText(text, var.afterEq, var.numberText);
+            if (var.numberText.empty()) return "Number expected";
+        }
+    } else if (first == '>') {
+        var.kind = CV_LABELDEF;
+        pos = readLabel(text, pos, var.label);
+        if (pos < 0) return "Letter expected";
+        if (text.charAt(pos) != '=') return "= expected";
+        var.eqPos = pos;
+        var.afterEq = text.skip(pos);
+        int letter = text.charAt(var.afterEq);
+        if (!isLetter(letter)) return "Letter expected";
+        var.letter = toUpper(letter);
+        pos = text.skip(var.afterEq);
+    } else if (isLower(first)) {
+        var.kind = CV_REF;
+        var.letter = toUpper(first);
+        pos = readNumberText(text, pos, var.numberText);
+    } else if (isUpper(first)) {
+        var.letter = static_cast<char>(first);
+        if (text.charAt(pos) == '=') {
+            var.kind = CV_SET;
+            var.eqPos = pos;
+            var.afterEq = text.skip(pos);
+            pos = readNumberText(text, var.afterEq, var.numberText);
+            if (var.numberText.empty()) return "Number expected";
+        } else {
+            var.kind = CV_STEP;
+            pos = readNumberText(text, pos, var.numberText);
+        }
+    } else {
+        return "Unexpected character";
+    }
+    var.end = pos;
+    return nullptr;
+}
+
+namespace {
+
+// The old number that a numbered variable carries in `oldCounters`.
+bool advanceOld(const CounterVar& var) {
+    Counter& old = oldCounters[var.letter];
+    if (!var.numberText.empty()) {
+        old.setFromText(var.numberText);
+        return true;
+    }
+    if (build().stepsOldWithoutNumber) {
+        old.step();
+        return true;
+    }
+    return false;
+}
+
+void applySetting(const CounterVar& var) {
+    counters[var.letter].setFromText(var.numberText);
+    oldCounters[var.letter].setFromText(var.numberText);
+    if (var.letter != 'P') remapRestart(var.letter);
+}
+
+} // namespace
+
+const char* collectVar(const CounterVar& var) {
+    switch (var.kind) {
+    case CV_LABELDEF: refDefine(var.label, var.letter, counters[var.letter].numbers()); break;
+    case CV_STEP:
+        if (var.letter == 'P') break;
+        counters[var.letter].step();
+        if (!advanceOld(var)) break;
+        if (remapInsert(var.letter, oldCounters[var.letter].numbers(), counters[var.letter].numbers()))
+            return "Redefinition of counter";
+        break;
+    case CV_SET: applySetting(var); break;
+    case CV_REF:
+    case CV_LABELREF:
+    case CV_MARK: break;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The replacement text of a numbered or counting variable (with its leading
+// separator), and whether the variable resolved.
+std::string replacementOf(const CounterVar& var, bool& resolved) {
+    resolved = true;
+    switch (var.kind) {
+    case CV_REF: {
+        if (var.letter == 'P') return "";
+        NumList old = parseOldNumber(oldCounters[var.letter], var.numberText);
+        NumList fresh = remapLookup(var.letter, old);
+        if (fresh.empty()) {
+            resolved = false;
+            return "";
+        }
+        const Counter& c = counters[var.letter];
+        return formatNumber(c, fresh, c.depth);
+    }
+    case CV_STEP: {
+        if (var.letter == 'P') return "";
+        counters[var.letter].step();
+        advanceOld(var);
+        if (isTocCounter(var.letter)) tocHit = true;
+        return currentNumber(counters[var.letter]);
+    }
+    case CV_SET:
+        applySetting(var);
+        if (var.letter != 'P' && isTocCounter(var.letter)) tocHit = true;
+        return currentNumber(counters[var.letter]);
+    case CV_LABELREF: {
+        const RefInfo* ref = refLookup(var.label);
+        if (!ref || !isUpper(static_cast<unsigned char>(ref->letter))) {
+            resolved = false;
+            return "";
+        }
+        const Counter& c = counters[ref->letter];
+        return formatNumber(c, ref->number, c.depth);
+    }
+    case CV_LABELDEF:
+    case CV_MARK: break;
+    }
+    return "";
+}
+
+} // namespace
+
+VarEdit renumberVar(const CounterVar& var) {
+    bool resolved = true;
+    std::string replacement = replacementOf(var, resolved);
+    VarEdit edit;
+    // An unresolved reference keeps its old number text and gains a "?",
+    // which the next run removes before it tries again.
+    edit.text = resolved ? (replacement.empty() ? "" : replacement.substr(1)) : var.numberText + "?";
+    if (settings.removeVars || var.kind == CV_MARK) {
+        edit.from = EditFrom::Start;
+        return edit;
+    }
+    switch (var.kind) {
+    case CV_STEP:
+    case CV_REF: edit.from = EditFrom::AfterFirst; break;
+    case CV_LABELREF:
+        if (var.eqPos >= 0) {
+            edit.from = resolved && edit.text.empty() ? EditFrom::AtEq : EditFrom::AfterEq;
+        } else if (!resolved) {
+            edit.from = EditFrom::End;
+        } else if (!edit.text.empty()) {
+            edit.from = EditFrom::End;
+            edit.insertEq = true;
+        }
+        break;
+    case CV_SET:
+    case CV_LABELDEF:
+    case CV_MARK: break;
+    }
+    return edit;
+}
+
+void rewriteVar(VarEditText& text, CounterVar& var, const VarEdit& edit, int textFont) {
+    long pos = var.start;
+    switch (edit.from) {
+    case EditFrom::None: return;
+    case EditFrom::Start: pos = var.start; break;
+    case EditFrom::AfterFirst: pos = var.afterFirst; break;
+    case EditFrom::AtEq: pos = var.eqPos; break;
+    case EditFrom::AfterEq: pos = var.afterEq; break;
+    case EditFrom::End: pos = var.end; break;
+    }
+    if (pos < var.end) text.remove(pos, var.end);
+    if (edit.insertEq) pos = text.insertChar(pos, '=', counterFont);
+    for (char ch : edit.text)
+        pos = text.insertChar(pos, static_cast<unsigned char>(ch), ch == '?' ? counterFont : textFont);
+    var.end = pos;
+}
+
+int insertedFont(const VarEditText& text, const CounterVar& var) {
+    long pos = var.kind == CV_LABELREF && var.eqPos >= 0 ? var.afterEq : var.afterFirst;
+    int font = text.fontAt(pos);
+    return font == counterFont ? 1 : font;
+}
+
+void applyVar(int pass, VarEditText& text, CounterVar& var, const std::function<std::string()>& where) {
+    if (pass == 1) {
+        if (const char* fault = collectVar(var)) error(fault, where());
+        return;
+    }
+    int font = insertedFont(text, var);
+    rewriteVar(text, var, renumberVar(var), font);
+}

@@ -1,0 +1,314 @@
+#include "numberer/nb_var.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "numberer/build.h"
+#include "numberer/nb_counter.h"
+#include "numberer/nb_error.h"
+#include "numberer/nb_run.h"
+#include "numberer/nb_style.h"
+#include "numberer/nb_table.h"
+#include "numberer/nb_test_support.h"
+
+namespace {
+
+constexpr int CF = 2; // the counter font of these tests
+
+// A document text in a small notation: a character after "`" is in the
+// counter font, every other in font 1; "|" is a page end.
+class Cells : public VarEditText {
+public:
+    explicit Cells(const std::string& notation) {
+        for (std::size_t i = 0; i < notation.size(); ++i) {
+            if (notation[i] == '`' && i + 1 < notation.size()) {
+                cells.push_back({notation[++i], CF});
+            } else {
+                cells.push_back({notation[i], 1});
+            }
+        }
+    }
+    std::string notation() const {
+        std::string text;
+        for (const Cell& c : cells) {
+            if (c.font == CF) text += '`';
+            text += c.ch;
+        }
+        return text;
+    }
+    int charAt(long pos) const override {
+        return pos >= 0 && pos < static_cast<long>(cells.size()) ? static_cast<unsigned char>(cells[pos].ch) : 0;
+    }
+    long skip(long pos) const override { return pos + 1; }
+    int fontAt(long pos) const override {
+        return pos >= 0 && pos < static_cast<long>(cells.size()) ? cells[pos].font : 1;
+    }
+    void remove(long from, long to) override { cells.erase(cells.begin() + from, cells.begin() + to); }
+    long insertChar(long pos, int ch, int font) override {
+        cells.insert(cells.begin() + pos, Cell{static_cast<char>(ch), font});
+        return pos + 1;
+    }
+
+    struct Cell {
+        char ch;
+        int font;
+    };
+    std::vector<Cell> cells;
+};
+
+const char* STYLES = "H - I\nS H 1 . 2\nE S 1 . 1\nF P\n";
+
+// One pass over a document, as a document pass would walk it.
+void walk(int pass, Cells& doc) {
+    for (long pos = 0; pos < static_cast<long>(doc.cells.size());) {
+        if (doc.cells[pos].ch == '|' && doc.cells[pos].font == 1) {
+            stepPage();
+            ++pos;
+            continue;
+        }
+        if (doc.fontAt(pos) != CF || doc.charAt(pos) == ' ') {
+            ++pos;
+            continue;
+        }
+        CounterVar var;
+        if (const char* fault = recogniseVar(doc, pos, var)) error(fault, locationText(false));
+        applyVar(pass, doc, var, [] { return locationText(false); });
+        pos = var.end;
+    }
+}
+
+void startRun(const char* styles) {
+    runStateClear();
+    tablesClear();
+    counters.clear();
+    oldCounters.clear();
+    readStylesText(oldCounters, styles);
+    readStylesText(counters, styles);
+}
+
+void startPass() {
+    counters.resetAll();
+    oldCounters.resetAll();
+    remapResetGenerations();
+    counterFont = CF;
+    tocHit = false;
+}
+
+// A whole run over a book; the reference table carries over from the runs
+// before unless `fresh`.
+std::vector<std::string> number(const std::vector<std::string>& book, bool removeVars = false,
+                                const char* styles = STYLES, bool fresh = true) {
+    if (fresh) tablesClear();
+    else {
+        // Keep the labels, drop the remap table as a new run does.
+        std::vector<RefInfo> keep;
+        refWalk([](const RefInfo& r, void* v) { static_cast<std::vector<RefInfo>*>(v)->push_back(r); }, &keep);
+        tablesClear();
+        for (const RefInfo& r : keep) refDefine(r.label, r.letter, r.number);
+    }
+    runStateClear();
+    curFile = "CH1.QMK";
+    counters.clear();
+    oldCounters.clear();
+    readStylesText(oldCounters, styles);
+    readStylesText(counters, styles);
+    settings.removeVars = removeVars;
+    std::vector<Cells> docs;
+    for (const std::string& d : book) docs.emplace_back(d);
+    startPass();
+    for (Cells& d : docs) {
+        walk(1, d);
+        stepPage();
+    }
+    startPass();
+    std::vector<std::string> out;
+    for (Cells& d : docs) {
+        walk(2, d);
+        stepPage();
+        out.push_back(d.notation());
+    }
+    return out;
+}
+
+std::string number1(const std::string& doc, bool removeVars = false) { return number({doc}, removeVars)[0]; }
+
+class Vars : public testing::Test {
+protected:
+    void SetUp() override { startRun(STYLES); }
+    void TearDown() override {
+        tablesClear();
+        counters.clear();
+        oldCounters.clear();
+        takeSeparatorsFrom(counters);
+        runStateClear();
+    }
+};
+
+TEST_F(Vars, RecognitionAndItsErrors) {
+    struct Case {
+        const char* text;
+        const char* fault;
+        CounterVarKind kind;
+        char letter;
+        const char* numberText;
+        const char* label;
+        long end;
+    } cases[] = {
+        {"`?x", nullptr, CV_MARK, 0, "", "", 1},
+        {"`E12 x", nullptr, CV_STEP, 'E', "12", "", 3},
+        {"`Ex.1-b. y", nullptr, CV_STEP, 'E', "x.1-b", "", 6},
+        {"`E.1", nullptr, CV_STEP, 'E', "", "", 1},
+        {"`e2.3-", nullptr, CV_REF, 'E', "2.3", "", 4},
+        {"`E=4.", nullptr, CV_SET, 'E', "4", "", 3},
+        {"`<eqone x", nullptr, CV_LABELREF, 0, "", "eqone", 6},
+        {"`<eqone=II.3 x", nullptr, CV_LABELREF, 0, "II.3", "eqone", 11},
+        {"`>eqone=e x", nullptr, CV_LABELDEF, 'E', "", "eqone", 8},
+        {"`< x", "Letter expected", CV_MARK, 0, "", "", 0},
+        {"`<1", "Letter expected", CV_MARK, 0, "", "", 0},
+        {"`>x", "= expected", CV_MARK, 0, "", "", 0},
+        {"`>x=", "Letter expected", CV_MARK, 0, "", "", 0},
+        {"`>x=1", "Letter expected", CV_MARK, 0, "", "", 0},
+        {"`<x=", "Number expected", CV_MARK, 0, "", "", 0},
+        {"`<x=.", "Number expected", CV_MARK, 0, "", "", 0},
+        {"`E=", "Number expected", CV_MARK, 0, "", "", 0},
+        {"`3", "Unexpected character", CV_MARK, 0, "", "", 0},
+        {"`=", "Unexpected character", CV_MARK, 0, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        Cells doc(c.text);
+        CounterVar var;
+        const char* fault = recogniseVar(doc, 0, var);
+        if (c.fault) {
+            ASSERT_NE(fault, nullptr) << c.text;
+            EXPECT_STREQ(fault, c.fault) << c.text;
+            continue;
+        }
+        ASSERT_EQ(fault, nullptr) << c.text << ": " << fault;
+        EXPECT_EQ(var.kind, c.kind) << c.text;
+        EXPECT_EQ(var.letter, c.letter) << c.text;
+        EXPECT_EQ(var.numberText, c.numberText) << c.text;
+        EXPECT_EQ(var.label, c.label) << c.text;
+        EXPECT_EQ(var.end, c.end) << c.text;
+    }
+}
+
+TEST_F(Vars, LongTextsBelongToTheVariableButOnly99CharactersAreUsed) {
+    std::string digits(150, '7');
+    Cells doc("`E" + digits + " x");
+    CounterVar var;
+    ASSERT_EQ(recogniseVar(doc, 0, var), nullptr);
+    EXPECT_EQ(var.end, 151);
+    EXPECT_EQ(var.numberText.size(), 99u);
+}
+
+TEST_F(Vars, StepsAreNumberedAndKeptOnTheNextRun) {
+    std::string once = number1("`E, `E and `E.");
+    EXPECT_EQ(once, "`E1, `E2 and `E3.");
+    EXPECT_EQ(number1(once), once);
+}
+
+TEST_F(Vars, InsertedStepRenumbersReferences) {
+    EXPECT_EQ(number1("`E1 `E `E2 see `e2 and `e1."), "`E1 `E2 `E3 see `e3 and `e1.");
+}
+
+TEST_F(Vars, UnresolvedReferenceGainsMarkAndIsRetried) {
+    std::string once = number1("`E1 see `e9.");
+    EXPECT_EQ(once, "`E1 see `e9`?.");
+    EXPECT_EQ(number1(once), once);
+    // The numbered variable appears: the mark goes and the reference resolves.
+    EXPECT_EQ(number1("`E9 " + once), "`E1 `E2 see `e1.");
+}
+
+TEST_F(Vars, SettingsStayAndCountOn) {
+    EXPECT_EQ(number1("`E=4 `E `E"), "`E=4 `E5 `E6");
+    EXPECT_EQ(number1("`E=4 `E `E", true), "4 5 6");
+}
+
+TEST_F(Vars, MarksVanishAndWordsAreNumberTexts) {
+    EXPECT_EQ(number1("a `? b"), "a  b");
+    EXPECT_EQ(number1("`Eword x"), "`E1 x");
+    EXPECT_EQ(number1("`P12 `p3 x"), "`P `p x");
+}
+
+TEST_F(Vars, LabelsResolveBeforeAndAfterDefinitionAndAcrossDocuments) {
+    std::vector<std::string> once = number({"see `<eqa and `<eqb=7", "`E `>eqa=E `E `>eqb=e"});
+    EXPECT_EQ(once[0], "see `<eqa`=1 and `<eqb=2");
+    EXPECT_EQ(once[1], "`E1 `>eqa=E `E2 `>eqb=e");
+    std::vector<std::string> twice = number(once);
+    EXPECT_EQ(twice, once);
+    std::vector<std::string> removed = number(once, true);
+    EXPECT_EQ(removed[0], "see 1 and 2");
+    EXPECT_EQ(removed[1], "1  2 ");
+}
+
+TEST_F(Vars, UnresolvedLabelReferenceKeepsItsTextAndGainsAMark) {
+    std::string once = number1("`<nox, `<noy=3.");
+    EXPECT_EQ(once, "`<nox`?, `<noy=3`?.");
+    EXPECT_EQ(number1(once), once);
+    EXPECT_EQ(number1(once, true), "`?, 3`?.");
+    // Defined later: the marks go and the references resolve.
+    EXPECT_EQ(number1("`E `>nox=E `>noy=E " + once), "`E1 `>nox=E `>noy=E `<nox`=1, `<noy=1.");
+}
+
+TEST_F(Vars, LabelThatWritesEmptyKeepsNoEquals) {
+    const char* styles = "E - 1 . 0\n";
+    std::vector<std::string> once = number({"`E `>a=E `<a and `<a=5."}, false, styles);
+    EXPECT_EQ(once[0], "`E `>a=E `<a and `<a.");
+    EXPECT_EQ(number(once, false, styles), once);
+}
+
+TEST_F(Vars, SettingStartsANewGenerationOfNestedCounters) {
+    // A reference resolves among the equations since the last setting in
+    // force where it stands, not among later ones of the same old number.
+    std::string once = number1("`E1 `E2 see `e2 `E=0 `E5 `E6 `E2 see `e2 `e5");
+    EXPECT_EQ(once, "`E1 `E2 see `e2 `E=0 `E1 `E2 `E3 see `e3 `e1");
+    EXPECT_EQ(number1(once), "`E1 `E2 see `e2 `E=0 `E1 `E2 `E3 see `e3 `e1");
+    // A chapter setting restarts the generation of the nested equations.
+    EXPECT_EQ(number1("`H=1 `E4 see `e4 `H=2 `S=1 `E4 see `e4"), "`H=1 `E1 see `e1 `H=2 `S=1 `E1 see `e1");
+    // An old number that appears again after a setting is no redefinition.
+    EXPECT_EQ(number1("`E=0 `E1 `E=0 `E1 `e1"), "`E=0 `E1 `E=0 `E1 `e1");
+}
+
+TEST_F(Vars, CountersUnderThePageCanBeNumberedAgain) {
+    std::string once = number1("`F `F | `F see `f2");
+    EXPECT_EQ(once, "`F1 `F2 | `F1 see `f2`?");
+    EXPECT_EQ(number1(once), once);
+}
+
+TEST_F(Vars, RedefinitionIsReportedWithItsLocation) {
+    EXPECT_REPORT(number1("`E1 `E1"), "\nTALLIX ERROR: Redefinition of counter in CH1.QMK, page 1, line 1.\n");
+}
+
+TEST_F(Vars, SyntaxErrorsCarryTheLocation) {
+    runStateClear();
+    curFile = "A.QMK";
+    curPage = 3;
+    curLine = 7;
+    EXPECT_EQ(locationText(false), "in A.QMK, page 3, line 7");
+    EXPECT_EQ(locationText(true), "in header, footer or footnote");
+    setBuild(tallix3Build);
+    EXPECT_EQ(locationText(false), "in A.QMK, page 3, row 7");
+    setBuild(tallixBuild);
+    EXPECT_REPORT(number1("x `<1"), "\nTALLIX ERROR: Letter expected in CH1.QMK, page 1, line 1.\n");
+}
+
+TEST_F(Vars, TocCountersAreNotedInPassTwo) {
+    startRun(STYLES);
+    settings.tocCounters = "S";
+    startPass();
+    Cells doc("`S `E");
+    walk(1, doc);
+    EXPECT_FALSE(tocHit);
+    startPass();
+    walk(2, doc);
+    EXPECT_TRUE(tocHit);
+}
+
+TEST_F(Vars, OldNumbersWithoutTextStepInTheLineBuild) {
+    setBuild(tallix3Build);
+    EXPECT_REPORT(number1("`E1 `E `E2"), "Redefinition of counter");
+    setBuild(tallixBuild);
+}
+
+} // namespace
