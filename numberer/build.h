@@ -4,19 +4,20 @@
 // modules read `build()` and carry no build conditionals of their own.
 #pragma once
 
-#include <cstdio>
+class TextInput;
+class TextOutput;
 
 // One document of one pass, as the run hands it to the document pass.
 // `name` is the document's name as the run holds it (also `curFile`);
 // `in` is open for reading in text mode. In pass 1 `out` and `toc` are
 // null; in pass 2 `out` receives the rewritten document and `toc` is the
-// table of contents (null without -T). `tocPending` (Part of the run state,
-// see nb_run.h) tells whether the table of contents still lacks its opening.
+// table of contents (null without -T). `tocPending` (nb_run.h) is the table
+// of contents while it still lacks its opening.
 struct DocumentIO {
     const char* name;
-    FILE* in;
-    FILE* out;
-    FILE* toc;
+    TextInput* in;
+    TextOutput* out;
+    TextOutput* toc;
 };
 
 // Walks one document in pass 1 (collect) or pass 2 (renumber). Faults end
@@ -24,7 +25,7 @@ struct DocumentIO {
 using DocumentPassFn = void (*)(int pass, const DocumentIO& io);
 
 // Writes the closing text of the table of contents after the last document.
-using TocCloseFn = void (*)(FILE* toc);
+using TocCloseFn = void (*)(TextOutput& toc);
 
 struct NumbererBuild {
     const char* programName;          // "tallix" or "tallix3"

@@ -25,8 +25,14 @@ void error(const char* message, const char* detail) {
         fatalCleanup = nullptr; // a fault inside the cleanup must not loop
         cleanup();
     }
-    std::string text = errorReport(message, detail);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Printed piece by piece: the report may be about memory running out.
+    std::fputs("\nTALLIX ERROR: ", stdout);
+    std::fputs(message, stdout);
+    if (detail) {
+        std::fputc(' ', stdout);
+        std::fputs(detail, stdout);
+    }
+    std::fputs(".\n", stdout);
     std::fflush(stdout);
     std::exit(1);
 }

@@ -1,12 +1,9 @@
-// File access of the numberer: whole text files, kinds of names.
+// Whole text files as the numberer reads its small inputs (style file,
+// argument files, reference file).
 #pragma once
 
 #include <string>
 
-// Reads a file in text mode (a carriage return before a line feed is
-// dropped, Ctrl-Z ends the text). False when it cannot be opened or is not
-// a file.
+// Reads a file in text mode. False when it cannot be opened or is a
+// directory.
 bool readTextFile(const std::string& name, std::string& text);
-
-// True if the name stands for a directory.
-bool isDirectory(const std::string& name);

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+class TextOutput;
 
 constexpr int NOFONT = -1;
 
@@ -28,7 +29,7 @@ extern int16_t curLine;
 // Set before each pass: the first page start found sets the page counter.
 extern bool firstPgstart;
 // The table of contents while its opening is still to be written, else null.
-extern FILE* tocPending;
+extern TextOutput* tocPending;
 // Set in pass 2 when a counter of `tocCounters` is stepped or set; cleared
 // before each paragraph or row group.
 extern bool tocHit;

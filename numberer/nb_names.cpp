@@ -1,0 +1,82 @@
+#include "numberer/nb_names.h"
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+
+#include "numberer/nb_run.h"
+#include "screen/fi.h"
+
+RunFiles nameFiles(const std::vector<std::string>& words) {
+    RunFiles files;
+    for (const std::string& word : words) {
+        std::string doc = fi_formName(word, ".QMK");
+        files.documents.push_back(doc);
+        files.outputs.push_back(fi_formName(settings.removeVars ? ".NEW" : ".OLD", doc));
+    }
+    const std::string& first = files.documents.front();
+    files.refFile = settings.refFileName.empty() ? fi_formName(".NUM", first)
+                                                 : fi_formName(settings.refFileName, ".NUM");
+    if (!settings.tocCounters.empty()) files.tocFile = fi_formName(".TBL", first);
+    return files;
+}
+
+namespace {
+
+std::string statIdentity(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void splitPath(const std::string& name, std::string& dir, std::string& base) {
+    std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = name;
+    } else {
+        dir = slash == 0 ? "/" : name.substr(0, slash);
+        base = name.substr(slash + 1);
+    }
+}
+
+} // namespace
+
+std::string fileIdentity(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) return statIdentity(st);
+    // Not there yet: the directory it would be made in, and its entry name.
+    std::string dir, base;
+    splitPath(name, dir, base);
+    if (stat(dir.c_str(), &st) == 0) return statIdentity(st) + "/" + base;
+    char* real = realpath(dir.c_str(), nullptr);
+    std::string where = real ? real : dir;
+    std::free(real);
+    return "?" + where + "/" + base;
+}
+
+const char* findCollision(const RunFiles& files, std::string& later) {
+    enum Role { DOCUMENT, OUTPUT, OTHER };
+    struct Seen {
+        Role role;
+        std::size_t index;
+    };
+    std::map<std::string, Seen> seen;
+    auto check = [&](const std::string& name, Role role, std::size_t index) -> const char* {
+        auto [it, fresh] = seen.emplace(fileIdentity(name), Seen{role, index});
+        if (fresh) return nullptr;
+        later = name;
+        const Seen& earlier = it->second;
+        if (role == DOCUMENT && earlier.role == DOCUMENT) return "Document named twice";
+        if (role == OUTPUT && earlier.role == DOCUMENT && earlier.index == index)
+            return "Document would be its own backup";
+        return "File used twice";
+    };
+    for (std::size_t i = 0; i < files.documents.size(); ++i) {
+        if (const char* fault = check(files.documents[i], DOCUMENT, i)) return fault;
+        if (const char* fault = check(files.outputs[i], OUTPUT, i)) return fault;
+    }
+    if (const char* fault = check(files.refFile, OTHER, 0)) return fault;
+    if (!files.tocFile.empty())
+        if (const char* fault = check(files.tocFile, OTHER, 0)) return fault;
+    return nullptr;
+}

@@ -1,0 +1,63 @@
+#include "numberer/nb_reffile.h"
+
+#include <cctype>
+#include <vector>
+
+#include "numberer/nb_counter.h"
+#include "numberer/nb_file.h"
+#include "numberer/nb_table.h"
+#include "platform/tx.h"
+
+namespace {
+
+bool nextWord(const std::string& text, std::size_t& pos, std::string& word) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    std::size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    word = text.substr(start, pos - start);
+    return !word.empty();
+}
+
+// The runs of digits of a number word, outermost level first; any other
+// characters separate them ("II.3" is the single level 3).
+NumList numberOf(const std::string& word) {
+    std::vector<int16_t> levels;
+    for (std::size_t i = 0; i < word.size();) {
+        if (!isDigit(static_cast<unsigned char>(word[i]))) {
+            ++i;
+            continue;
+        }
+        unsigned long v = 0;
+        for (; i < word.size() && isDigit(static_cast<unsigned char>(word[i])); ++i) v = (v * 10 + (word[i] - '0')) & 0xFFFF;
+        levels.push_back(static_cast<int16_t>(static_cast<uint16_t>(v)));
+    }
+    return NumList::fromOutermost(levels);
+}
+
+void writeEntry(const RefInfo& ref, void* context) {
+    TextOutput& out = *static_cast<TextOutput*>(context);
+    out.printf("%s %c ", ref.label.c_str(), ref.letter);
+    std::vector<int16_t> levels = ref.number.outermostFirst();
+    // A number without levels still needs a word, or the file would not read back.
+    if (levels.empty()) out.write("-");
+    for (std::size_t i = 0; i < levels.size(); ++i) out.printf(i ? ".%d" : "%d", levels[i]);
+    out.put('\n');
+}
+
+} // namespace
+
+void readRefText(const std::string& text) {
+    std::size_t pos = 0;
+    std::string label, letter, number;
+    while (nextWord(text, pos, label) && nextWord(text, pos, letter) && nextWord(text, pos, number))
+        refDefine(label, toUpper(static_cast<unsigned char>(letter[0])), numberOf(number));
+}
+
+bool readRefFile(const std::string& name) {
+    std::string text;
+    if (!readTextFile(name, text)) return false;
+    readRefText(text);
+    return true;
+}
+
+void writeRefs(TextOutput& out) { refWalk(writeEntry, &out); }
