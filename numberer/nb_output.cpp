@@ -16,12 +16,11 @@ SafeOutput* openOutputs = nullptr;
 int failingStep = 0;
 int stepsTaken = 0;
 
-// Every step of a commit that touches the file system passes here, so that
-// tests can make any one of them fail.
-bool stepOk(bool ok) {
+// Every step of a commit that touches the file system asks here first, so
+// that tests can make any one of them fail before it is taken.
+bool stepRefused() {
     ++stepsTaken;
-    if (failingStep != 0 && stepsTaken == failingStep) return false;
-    return ok;
+    return failingStep != 0 && stepsTaken == failingStep;
 }
 
 std::string directoryOf(const std::string& name) {
@@ -84,8 +83,8 @@ std::string keepAside(const std::string& name, const std::string& near) {
     std::string aside = uniqueFile(directoryOf(near));
     if (aside.empty()) return "";
     unlink(aside.c_str());
-    if (stepOk(link(name.c_str(), aside.c_str()) == 0)) return aside;
-    if (copyFile(name, aside)) return aside;
+    if (!stepRefused() && link(name.c_str(), aside.c_str()) == 0) return aside;
+    if (!stepRefused() && copyFile(name, aside)) return aside;
     unlink(aside.c_str());
     return "";
 }
@@ -142,7 +141,7 @@ void SafeOutput::detach() {
 
 bool SafeOutput::commit(const std::string& backup) {
     if (temp_.empty()) return false;
-    bool written = stepOk(out_.close()) && stepOk(syncFile(temp_));
+    bool written = !stepRefused() && out_.close() && !stepRefused() && syncFile(temp_);
     if (!written) {
         abandon();
         return false;
@@ -155,14 +154,14 @@ bool SafeOutput::commit(const std::string& backup) {
             return false;
         }
     }
-    if (!stepOk(rename(temp_.c_str(), target_.c_str()) == 0)) {
+    if (stepRefused() || rename(temp_.c_str(), target_.c_str()) != 0) {
         if (!aside.empty()) unlink(aside.c_str());
         abandon();
         return false;
     }
     temp_.clear(); // the new file is in place
     detach();
-    if (!aside.empty() && !stepOk(rename(aside.c_str(), backup.c_str()) == 0)) {
+    if (!aside.empty() && (stepRefused() || rename(aside.c_str(), backup.c_str()) != 0)) {
         // Put the previous file back under its name; the backup stays as it was.
         rename(aside.c_str(), target_.c_str());
         return false;

@@ -1,5 +1,6 @@
 #include "numberer/nb_run.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,7 @@ std::string curFile;
 int16_t curPage = 1;
 int16_t curLine = 1;
 bool firstPgstart = false;
-FILE* tocPending = nullptr;
+TextOutput* tocPending = nullptr;
 bool tocHit = false;
 int counterFont = NOFONT;
 
