@@ -5,13 +5,16 @@
 #include <new>
 
 // Allocation counting for the whole test binary, so that tests can check
-// that lookups allocate nothing and merges free at once.
+// that lookups allocate nothing and merges free at once, and can make one
+// allocation fail.
 namespace {
 std::atomic<long> allocations{0};
 std::atomic<long> liveBlocks{0};
+std::atomic<int> nothrowFailsIn{0};
 } // namespace
 
 long testAllocations() { return allocations; }
+void testFailNothrowAllocation(int nth) { nothrowFailsIn = nth; }
 long testLiveBlocks() { return liveBlocks; }
 
 void* operator new(std::size_t size) {
@@ -23,6 +26,7 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (nothrowFailsIn > 0 && --nothrowFailsIn == 0) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (p) {
         ++allocations;

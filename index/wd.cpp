@@ -134,7 +134,7 @@ PageCell::PageCell(int chapter, int page) : chapter(chapter), page(static_cast<i
 PageList::~PageList() {
     // Iterative, so that a long list cannot exhaust the stack.
     PageCell* c = cell;
-    cell = last_ = nullptr;
+    cell = hint_ = nullptr;
     while (c) {
         PageCell* next = c->next.cell;
         c->next.cell = nullptr;
@@ -149,6 +149,10 @@ bool pairBefore(const PageCell* c, int chapter, int page) {
     return c->chapter < chapter || (c->chapter == chapter && c->page < page);
 }
 
+bool pairBefore(int chapter, int page, const PageCell* c) {
+    return chapter < c->chapter || (chapter == c->chapter && page < c->page);
+}
+
 PageCell* newCell(int chapter, int page) {
     PageCell* c = new (std::nothrow) PageCell(chapter, page);
     if (!c) error("PageList::add", ms_memoryError, nullptr);
@@ -159,18 +163,20 @@ PageCell* newCell(int chapter, int page) {
 
 void PageList::add(int chapter, int page) {
     page = static_cast<int16_t>(page);
-    if (last_ && last_->next.cell == nullptr && pairBefore(last_, chapter, page)) {
-        last_->next.cell = newCell(chapter, page);
-        last_ = last_->next.cell;
+    PageCell** link = &cell;
+    if (hint_ && !pairBefore(chapter, page, hint_)) {
+        if (hint_->chapter == chapter && hint_->page == page) return;
+        link = &hint_->next.cell;
+    }
+    while (*link && pairBefore(*link, chapter, page)) link = &(*link)->next.cell;
+    if (*link && (*link)->chapter == chapter && (*link)->page == page) {
+        hint_ = *link;
         return;
     }
-    PageCell** link = &cell;
-    while (*link && pairBefore(*link, chapter, page)) link = &(*link)->next.cell;
-    if (*link && (*link)->chapter == chapter && (*link)->page == page) return;
     PageCell* c = newCell(chapter, page);
     c->next.cell = *link;
     *link = c;
-    if (c->next.cell == nullptr) last_ = c;
+    hint_ = c;
 }
 
 void PageList::add(const PageList& other) {

@@ -74,10 +74,10 @@ class PageList {
     PageCell* cell = nullptr; // first cell; null for an empty list
 
   private:
-    // The last cell of a list built by add(): pages mostly arrive in order, so
-    // appending does not walk the list. Checked before use, since cells can be
-    // linked in through any inner list.
-    PageCell* last_ = nullptr;
+    // The cell add() met last. Pages arrive in reading order, so the search
+    // for the next one starts there instead of at the head; cells are never
+    // unlinked before the list dies, so the hint stays in the list.
+    PageCell* hint_ = nullptr;
 };
 
 struct PageCell {

@@ -167,9 +167,22 @@ TEST(PageListTest, AddingListsMerges) {
 TEST(PageListTest, LongListsAreBuiltAndFreed) {
     PageList list;
     for (int page = 1; page <= 200000; ++page) list.add(1 + page / 30000, page % 30000);
+    // Meeting the same pages again, in order and many times each, adds nothing
+    // and does not walk the list from its head every time.
+    for (int page = 1; page <= 200000; ++page)
+        for (int again = 0; again < 3; ++again) list.add(1 + page / 30000, page % 30000);
+    list.add(1, 0);     // a new head
+    list.add(7, 29999); // a new tail
     int cells = 0;
-    for (const PageCell* c = list.cell; c; c = c->next.cell) ++cells;
-    EXPECT_EQ(cells, 200000);
+    for (const PageCell* c = list.cell; c; c = c->next.cell) {
+        if (c->next.cell) {
+            ASSERT_TRUE(c->chapter < c->next.cell->chapter ||
+                        (c->chapter == c->next.cell->chapter && c->page < c->next.cell->page));
+        }
+        ++cells;
+    }
+    EXPECT_EQ(cells, 200002);
+    EXPECT_EQ(list.cell->page, 0);
 }
 
 TEST_P(Encoded, NewWord) {
