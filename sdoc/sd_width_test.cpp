@@ -337,3 +337,43 @@ TEST(SdWidth, AlignmentLeavesExtraColumnsAndEmptyBoxes) {
 }
 
 } // namespace
+
+// ---- Fitting read paragraphs: only the width numbers change
+
+#include "sdoc/sd_read.h"
+#include "sdoc/sd_write.h"
+
+namespace {
+
+std::string fitted(std::string_view text) {
+    SdStringInput in(text);
+    EXPECT_EQ(in.get(), '(');
+    char tag[SD_TAGLEN];
+    sd_readTag(in, tag, SD_TAGLEN);
+    Paragraph par;
+    sd_readPar(par, in);
+    sd_fitParagraph(par);
+    SdStringOutput out;
+    EXPECT_TRUE(sd_writePar(par, out));
+    return out.text();
+}
+
+TEST(SdWidthRead, FittedParagraphsChangeOnlyTheirWidths) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-5 1 L)(BINFO 2)\n(T ab)(T 1234567))))\n",
+         "(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-7 1 L)(BINFO 2)\n(T ab)(T 1234567))))\n"},
+        {"(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 10 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))"
+         "(BOX (DIM 1 1)\n(CINFO 12 99 L)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 L)\n(T abc))))))\n",
+         "(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))"
+         "(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T abc))))))\n"},
+        {"(PAR (ALIGN T)\n(T (N (BLOCK (NPARS 1)\n(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 L)\n(T abc))))\n)\n)))\n",
+         nullptr}, // boxes in notes are neither fitted nor aligned
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitted(c.input), c.expected ? c.expected : c.input) << c.input;
+}
+
+} // namespace

@@ -223,7 +223,9 @@ TEST(SdWrite, EveryFailedWriteIsReported) {
 
 // ---- Round trips through the reader
 
+#include "platform/tx.h"
 #include "sdoc/sd_read.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
@@ -367,6 +369,29 @@ TEST(SdRoundTrip, DeepAndLarge) {
     for (int i = 0; i < 100000; ++i) large += "ab\\(c(F 2)d(F 1)";
     large += "e))\n";
     expectRoundTrips({{deep}, {large}}, parAgain);
+}
+
+// Written to a file, every line end takes the file's form, the line feeds
+// inside retained groups included, and reads back as the same paragraph.
+TEST(SdRoundTrip, LineEndsAreTheFilesOwn) {
+    std::string text = "(PAR (X 1\n2)\n(T a(E L)\nb)\n(Y ))\n";
+    ASSERT_EQ(parAgain(text), text);
+    SdStringInput in(text.substr(5)); // after "(PAR "
+    Paragraph par;
+    sd_readPar(par, in);
+    e2e::ScratchDir dir;
+    for (LineEnd ends : {LineEnd::LF, LineEnd::CRLF}) {
+        TextOutput file;
+        ASSERT_TRUE(file.create(dir.file("out.qmk"), ends));
+        SdTextOutput out(file);
+        EXPECT_TRUE(sd_writePar(par, out));
+        EXPECT_TRUE(file.close());
+        std::string expected = text;
+        if (ends == LineEnd::CRLF)
+            for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2)
+                expected.insert(at, "\r");
+        EXPECT_EQ(dir.read("out.qmk"), expected);
+    }
 }
 
 } // namespace
