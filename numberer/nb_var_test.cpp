@@ -293,6 +293,16 @@ TEST_F(Vars, SyntaxErrorsCarryTheLocation) {
     EXPECT_REPORT(number1("x `<1"), "\nTALLIX ERROR: Letter expected in CH1.QMK, page 1, line 1.\n");
 }
 
+TEST_F(Vars, EverySyntaxErrorStopsPassOneWithItsLocation) {
+    const char* const cases[][2] = {
+        {"x `<", "Letter expected"},   {"x `>=E", "Letter expected"}, {"x `>lab E", "= expected"},
+        {"x `>lab=1", "Letter expected"}, {"x `<lab=", "Number expected"}, {"x `E= 3", "Number expected"},
+        {"x `9", "Unexpected character"}, {"x `(", "Unexpected character"},
+    };
+    for (const auto& c : cases)
+        EXPECT_REPORT(number1(c[0]), std::string("\nTALLIX ERROR: ") + c[1] + " in CH1.QMK, page 1, line 1.\n") << c[0];
+}
+
 TEST_F(Vars, TocCountersAreNotedInPassTwo) {
     startRun(STYLES);
     settings.tocCounters = "S";
