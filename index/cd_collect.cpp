@@ -1,0 +1,159 @@
+#include "index/cd_collect.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "index/cd.h"
+#include "index/cd_dict.h"
+#include "index/ha.h"
+#include "index/ms.h"
+#include "index/rd.h"
+#include "index/wd.h"
+#include "index/wq.h"
+#include "platform/pl.h"
+#include "platform/tx.h"
+#include "sdoc/sd_read.h"
+#include "sdoc/sd_stream.h"
+
+namespace {
+
+bool isIndexName(const std::string& name) {
+    return name.size() >= 4 && pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
+}
+
+// Reads more words until the queue holds n or the text (or a box) stops it.
+void fill(Document& doc, WordQueue& queue, int n) {
+    while (queue.length() < n) {
+        Word* w = doc.read();
+        if (!w) return;
+        queue.add(w);
+    }
+}
+
+// The length of the longest phrase starting at the queue's head that the
+// table holds exactly, or 0. The probe order of the table decides between
+// two known phrases sharing a start.
+int knownPhrase(Document& doc, WordQueue& queue, HashTable& table) {
+    for (int n = 2; n <= MAXPHRASELEN; ++n) {
+        fill(doc, queue, n);
+        Word* p = queue.phrase(n);
+        if (!p) return 0;
+        Word* e = table.findphrase(p);
+        bool equal = e && *p == *e;
+        delete p;
+        if (!e) return 0;
+        if (equal) return n;
+    }
+    return 0;
+}
+
+// A phrase the document tied: included, and with -f flipped once, unless
+// the document already wrote it flipped (then its own form stays).
+void takeTiedPhrase(WordQueue& queue, HashTable& table) {
+    Word* h = queue.look(0);
+    h->type = WD_INCLUDE;
+    if (runSettings.flipPhrases && h->flipLength() == 0 && h->flipto == 0) h->flip(1);
+    table.add(queue.remove());
+}
+
+void takeWord(WordQueue& queue, HashTable& table) {
+    Word* h = queue.look(0);
+    Word* e = table.find(h);
+    if (!e || e->maybe()) h->type = WD_MAYBE;
+    table.add(queue.remove());
+}
+
+// Reads one word into the queue unless it is full (a box's cells share the
+// queue of their paragraph, so it may be); the word then waits in the text.
+Word* readOne(Document& doc, WordQueue& queue) {
+    if (queue.isfull()) return nullptr;
+    return queue.add(doc.read());
+}
+
+int readWords(Document& doc, HashTable& table, WordQueue& queue);
+
+// Scans every cell of the box at the scan position, each from a copy of the
+// paragraph's state, so page ends in one cell move neither the next cell
+// nor the paragraph.
+int readBox(Document& doc, HashTable& table, WordQueue& queue) {
+    const Box& box = sd_boxAt(doc.run, doc.col);
+    for (int i = 0; i < box.ncells; ++i) {
+        Document cell = doc;
+        cell.run.copy(sd_cell(box, static_cast<size_t>(i)));
+        cell.col = 0;
+        if (!readWords(cell, table, queue)) return 0;
+    }
+    return 1;
+}
+
+int readWords(Document& doc, HashTable& table, WordQueue& queue) {
+    for (long passes = 1;; ++passes) {
+        if (runSettings.automatic && passes % 100 == 0) std::printf("%ld %s\r", passes, ms_wordsRead);
+        Word* w = readOne(doc, queue);
+        if (doc.atBox()) {
+            if (!readBox(doc, table, queue)) return 0;
+            doc.eat();
+            readOne(doc, queue);
+        } else if (!w && queue.isempty()) {
+            if (runSettings.automatic) std::printf("%ld %s\n", passes, ms_wordsRead);
+            return 1;
+        }
+        Word* h = queue.look(0);
+        if (!h) continue;
+        if (h->phrase) {
+            takeTiedPhrase(queue, table);
+            continue;
+        }
+        if (int n = knownPhrase(doc, queue, table)) {
+            queue.glue(n);
+            table.add(queue.remove());
+            continue;
+        }
+        takeWord(queue, table);
+    }
+}
+
+} // namespace
+
+int cd_readWords(Document& doc, HashTable& table) {
+    WordQueue queue(MAXPHRASELEN);
+    int result = readWords(doc, table, queue);
+    while (Word* left = queue.remove()) delete left;
+    return result;
+}
+
+void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, HashTable& table) {
+    int runningPage = wd_page(firstPage);
+    int runningChapter = wd_chapter(firstPage);
+    bool quit = false;
+    for (const std::string& name : files) {
+        if (quit) break;
+        if (isIndexName(name)) {
+            cd_readDict(name, table, 2);
+            continue;
+        }
+        TextInput file;
+        if (!file.open(name)) error("cd_readFiles", ms_openError, name.c_str());
+        SdTextInput in(file);
+        int chapter = runningChapter ? runningChapter++ : 1;
+        Document doc;
+        bool scanned = doc.open(in, chapter);
+        if (scanned) {
+            doc.setpage(runningPage);
+            do {
+                if (runSettings.automatic) std::printf("%s %s...\n", ms_reading, name.c_str());
+                Paragraph par;
+                sd_readPar(par, in);
+                if (sd_type(par.run, 0) != TX_END) {
+                    doc.scan(par.run);
+                    quit = !cd_readWords(doc, table);
+                }
+            } while (!quit && rd_nextPar(in));
+        }
+        file.close();
+        if (runningChapter)
+            runningPage = 1;
+        else if (scanned)
+            runningPage = doc.setpage(0) + 1;
+    }
+}

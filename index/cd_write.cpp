@@ -1,0 +1,222 @@
+#include "index/cd_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "index/build.h"
+#include "index/cd.h"
+#include "index/ha.h"
+#include "index/ms.h"
+#include "index/wd.h"
+#include "platform/pl.h"
+#include "platform/tx.h"
+#include "screen/dr_collate.h"
+#include "screen/fi.h"
+#include "screen/ft.h"
+#include "sdoc/sd_header.h"
+#include "sdoc/sd_stream.h"
+
+namespace {
+
+// Writer state while one index is written.
+long entryCounter = 0;
+bool writeFailed = false;
+SdOutput* output = nullptr;
+
+constexpr size_t PIECELEN = 48;
+
+bool heading(SdOutput& out, const char* marker, const char* closing) {
+    return out.print("(PAR )\n") && sd_writeEntryOpen(out, runSettings.pageColumn) &&
+           out.print("<<<<<<<<<<<<<<<<") && out.print(marker) && out.print(closing) &&
+           out.print("(E L)))\n(PAR )\n");
+}
+
+bool fontHeader(SdOutput& out) {
+    return ft_fontHeader([&](std::string_view line) { return out.print(line); },
+                         FontHeaderForm::Structured) == 0;
+}
+
+// The directory part of `path` for a file beside it ("." for a bare name).
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes sure what was written to the file `name` is on the disk.
+bool syncFile(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A fresh, empty file beside `path` with the permissions a new file gets.
+std::string createTemporary(const std::string& path) {
+    std::string name = directoryOf(path) + "/.vorlex-XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return "";
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return name;
+}
+
+// Whether `path` could be written as the new index: a directory or a file
+// we may not write is refused, as creating it would be.
+bool replaceable(const std::string& path) {
+    if (pl_isDirectory(path)) return false;
+    return !pl_exists(path) || ::access(path.c_str(), W_OK) == 0;
+}
+
+// The line ends of the index: those of the first input document.
+LineEnd indexLineEnd() {
+    if (runSettings.inputFiles.empty()) return LineEnd::LF;
+    return tx_lineEnd(runSettings.inputFiles[0]);
+}
+
+bool writeTemporary(const std::string& name, HashTable& table, int entries) {
+    TextOutput file;
+    if (!file.create(name, indexLineEnd())) return false;
+    SdTextOutput out(file);
+    bool ok = cd_writeDocument(out, table, entries);
+    return file.close() && ok && syncFile(name);
+}
+
+} // namespace
+
+void wd_pageText(char* buffer, int chapter, int page, int style) {
+    switch (style) {
+    case CS_BAD:
+    case CS_PLAIN:
+        std::snprintf(buffer, PIECELEN, "%d", page);
+        break;
+    case CS_ARABIC:
+        std::snprintf(buffer, PIECELEN, "%d-%d", chapter, page);
+        break;
+    case CS_ROMAN:
+        std::snprintf(buffer, PIECELEN, "%s-%d", wd_roman(chapter), page);
+        break;
+    default:
+        break;
+    }
+}
+
+int PageList::printto(SdOutput& file, int column, int margin, int style) const {
+    long pos = column;
+    int previousChapter = 0;
+    for (const PageCell* c = cell; c; c = c->next.cell) {
+        char piece[PIECELEN + 4] = "";
+        wd_pageText(piece, c->chapter, c->page, c->chapter == previousChapter ? CS_PLAIN : style);
+        previousChapter = c->chapter;
+        if (c->next.cell) std::strcat(piece, ", ");
+        long length = static_cast<long>(std::strlen(piece));
+        pos += length;
+        if (pos > margin) {
+            if (!file.print("(E L)")) return 0;
+            pos = column + length;
+        }
+        if (!file.print(piece)) return 0;
+    }
+    return file.print("(E L)") ? 1 : 0;
+}
+
+int Word::printto(SdOutput& file, int column, int margin, int style) const {
+    if (sd_writeMarked(word, file) < 0) return 0;
+    if (type == WD_MAYBE || type == WD_INCLUDE) {
+        if (!file.put(' ') || !pages.printto(file, column, margin, style)) return 0;
+    }
+    return file.put(')') ? 1 : 0;
+}
+
+void cd_countword(Word* word) {
+    if (word) ++entryCounter;
+}
+
+void cd_flipback(Word* word) {
+    if (word->flipto != 0) word->flip(word->flipto);
+}
+
+void cd_printword(Word* word) {
+    if (writeFailed) return;
+    SdOutput& out = *output;
+    if (!sd_writeEntryOpen(out, runSettings.pageColumn) ||
+        !word->printto(out, runSettings.pageColumn, runSettings.rightMargin,
+                       wd_style(runSettings.firstPage.c_str())))
+        writeFailed = true;
+    if (++entryCounter % 100 == 0) std::printf("%ld %s\r", entryCounter, ms_wordsWritten);
+    if (!writeFailed && !out.print(")\n")) writeFailed = true;
+}
+
+int cd_compare(const Word* const* a, const Word* const* b) { return wordcomp((*a)->word, (*b)->word); }
+
+bool cd_writeDocument(SdOutput& out, HashTable& table, int entries) {
+    output = &out;
+    entryCounter = 0;
+    writeFailed = !(out.print("(QUILLMARK 4)\n") && fontHeader(out) && sd_writeDocHeader(out) &&
+                    sd_writeMainOpen(out, entries + 6));
+    table.apply(cd_printword, WD_INCLUDE);
+    if (!writeFailed) writeFailed = !heading(out, ms_maybe(), ">>>>>>>>>>>>>>>");
+    table.apply(cd_printword, WD_MAYBE);
+    if (!writeFailed) writeFailed = !heading(out, ms_boring(), ">>>>>>>>>>>>>>>>");
+    table.apply(cd_printword, WD_BORING);
+    if (!writeFailed) writeFailed = !out.print(")\n)\n");
+    output = nullptr;
+    return !writeFailed && !out.failed();
+}
+
+void cd_write(const std::string& path, HashTable& table) {
+    entryCounter = 0;
+    table.apply(cd_countword, WD_INCLUDE);
+    table.apply(cd_countword, WD_MAYBE);
+    table.apply(cd_countword, WD_BORING);
+    if (entryCounter == 0) {
+        std::printf("%s", ms_nowords);
+        return;
+    }
+    int entries = static_cast<int>(entryCounter);
+    table.apply(cd_flipback, 0);
+    table.sort(cd_compare);
+
+    std::string temporary = replaceable(path) ? createTemporary(path) : "";
+    if (temporary.empty()) {
+        cd_report("cd_write", ms_openError, path.c_str());
+        return;
+    }
+    std::printf("%s %s...\n", ms_writing, path.c_str());
+    if (!writeTemporary(temporary, table, entries)) {
+        ::unlink(temporary.c_str());
+        cd_report("cd_write", ms_writeError, path.c_str());
+        return;
+    }
+    // Only now does the previous index become the backup. A second link
+    // keeps it under its own name until the new index replaces it in one
+    // step, so the index is never missing.
+    std::string backup = fi_formName(".OLD", path);
+    std::remove(backup.c_str());
+    bool linked = ::link(path.c_str(), backup.c_str()) == 0;
+    bool moved = !linked && pl_exists(path) && std::rename(path.c_str(), backup.c_str()) == 0;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        if (linked) ::unlink(backup.c_str());
+        if (moved) std::rename(backup.c_str(), path.c_str());
+        cd_report("cd_write", ms_writeError, path.c_str());
+        return;
+    }
+    syncDirectory(directoryOf(path));
+    std::printf("%ld %s\n", entryCounter, ms_wordsWritten);
+}

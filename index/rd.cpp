@@ -1,0 +1,263 @@
+#include "index/rd.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "index/build.h"
+#include "index/cd.h"
+#include "index/ms.h"
+#include "index/wd.h"
+#include "screen/ft.h"
+#include "sdoc/sd_read.h"
+#include "sdoc/sd_stream.h"
+
+namespace {
+
+constexpr int TAGLEN = 32;
+constexpr int FONTNAMELEN = 15; // 14 characters and the terminator
+
+const char separators[] = ".,;:!?&+(){}[]/<>`\"~";
+const char wordExtras[] = "-_,/0123456789";
+
+// The look-ahead token of `Document::index`, shared by every document read.
+char lookahead[RD_BUFLEN];
+
+bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isRoman(int c) { return c != 0 && std::strchr("ivxIVX", c) != nullptr; }
+
+bool lineFormat() { return build().documentFormat == 3; }
+char escapeByte() { return lineFormat() ? '\\' : RD_FONTMARK; }
+
+// Skips every kind of white space.
+int skipSpace(SdInput& in) {
+    int c;
+    do c = in.get();
+    while (c != SD_EOF && std::isspace(c));
+    return c;
+}
+
+// A decimal number as formatted input reads it; false (nothing but white
+// space consumed) when none stands there.
+bool readNumber(SdInput& in, long& value) {
+    int c = skipSpace(in);
+    bool negative = false;
+    if (c == '-' || c == '+') {
+        negative = c == '-';
+        c = in.get();
+    }
+    if (c == SD_EOF || !std::isdigit(c)) {
+        in.unget(c);
+        return false;
+    }
+    value = 0;
+    for (; c != SD_EOF && std::isdigit(c); c = in.get())
+        if (value < 100000) value = value * 10 + (c - '0');
+    in.unget(c);
+    if (negative) value = -value;
+    return true;
+}
+
+// Declares the fonts of a FONT group, up to its closing parenthesis.
+void readFonts(SdInput& in) {
+    for (;;) {
+        int c = skipSpace(in);
+        if (c == SD_EOF || c == ')') break;
+        in.unget(c);
+        long number = 0;
+        if (!readNumber(in, number)) {
+            sd_skipGroup(in, nullptr, nullptr); // not a declaration: pass the rest over
+            break;
+        }
+        c = skipSpace(in);
+        in.unget(c);
+        char name[FONTNAMELEN];
+        sd_readTag(in, name, FONTNAMELEN);
+        if (name[0] == '\0') continue;
+        if (ft_read(name, ft_font2char(static_cast<int>(number))) != 0)
+            error("ft_read", ms_positionError, name);
+    }
+    // The symbol font may have moved; phrases read from now on tie with it.
+    squiggle[1] = symbolFont;
+}
+
+} // namespace
+
+int rd_isFontChange(int c) {
+    if ((c >= '0' && c <= '9') || (c >= 33 && c <= 42)) return c;
+    return 0;
+}
+
+int rd_isSeparator(int c, int font) {
+    if (c == 0 || c == 12 || c == ' ') return 1;
+    if (ft_isAlphaFont(font)) return std::strchr(separators, c) != nullptr ? 1 : 0;
+    if (font == symbolFont) return c != '~' ? 1 : 0;
+    return 0;
+}
+
+int rd_isWord(const char* text) {
+    int letters = 0;
+    bool bad = false, allRoman = true;
+    int font = Document::STANDARD_FONT;
+    const char escape = escapeByte();
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && !bad; ++p) {
+        if (*p == static_cast<unsigned char>(escape)) {
+            if (rd_isFontChange(p[1])) {
+                font = p[1];
+                ++p;
+            }
+            continue;
+        }
+        if (!ft_isAlphaFont(font)) continue;
+        if (isLetter(*p)) {
+            ++letters;
+            if (!isRoman(*p)) allRoman = false;
+        } else if (std::strchr(wordExtras, *p) == nullptr) {
+            bad = true;
+        }
+    }
+    return !bad && !allRoman && letters >= 2;
+}
+
+int Document::open(SdInput& input, int chapterNumber) {
+    fi = &input;
+    chapter = chapterNumber;
+    for (;;) {
+        int c = input.get();
+        if (c == SD_EOF || c == ')') return 0;
+        if (c != '(') continue;
+        char tag[TAGLEN];
+        sd_readTag(input, tag, TAGLEN);
+        if (std::strcmp(tag, "PAR") == 0) {
+            page = 1;
+            font = STANDARD_FONT;
+            col = 0;
+            return 1;
+        }
+        if (std::strcmp(tag, "FONT") == 0 && runSettings.automatic)
+            readFonts(input);
+        else if (std::strcmp(tag, "MAIN") != 0 && std::strcmp(tag, "BLOCK") != 0)
+            sd_skipGroup(input, nullptr, nullptr);
+    }
+}
+
+void Document::scan(const BufRef& text) {
+    run.copy(text);
+    col = 0;
+    font = STANDARD_FONT;
+}
+
+int Document::look() {
+    for (;; col = sd_next(run, col)) {
+        switch (sd_type(run, col)) {
+        case TX_END:
+        case TX_BOX:
+            return -1;
+        case TX_CHAR:
+            font = static_cast<char>(ft_font2char(sd_font(run, col)));
+            return sd_char(run, col);
+        case TX_E: {
+            int e = sd_eAt(run, col);
+            if (e == 'S' || e == 'H') page = static_cast<int16_t>(page + 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Document::eat() {
+    if (sd_type(run, col) != TX_END) col = sd_next(run, col);
+}
+
+bool Document::atBox() const { return sd_type(run, col) == TX_BOX; }
+
+void Document::skipWhite() {
+    for (int c; (c = look()) != -1 && rd_isSeparator(c, font);) eat();
+}
+
+char* Document::getWord(char* buffer, int buflen) {
+    skipWhite();
+    std::memset(buffer, 0, static_cast<size_t>(buflen));
+    int i = 0;
+    auto store = [&](int c) { buffer[i++] = static_cast<char>(c); };
+    for (int c; i < buflen - 6 && (c = look()) != -1;) {
+        if (c == ',' && ft_isAlphaFont(font)) {
+            eat();
+            if (look() == '~' && font == symbolFont) {
+                store(',');
+                continue;
+            }
+            break;
+        }
+        if (rd_isSeparator(c, font)) break;
+        eat();
+        if (lineFormat()) {
+            bool marked = !ft_isAlphaFont(font);
+            if (marked) store('\\'), store(font);
+            if (c == '\\') store('\\');
+            store(c);
+            if (marked) store('\\'), store('1');
+        } else if (c == '~' && font == symbolFont) {
+            store(RD_FONTMARK), store(font), store('~'), store(RD_FONTMARK), store('1');
+        } else {
+            if (c == '\\') store('\\');
+            store(c);
+        }
+    }
+    buffer[i] = '\0';
+    return buffer;
+}
+
+Word* Document::read() {
+    char token[RD_BUFLEN];
+    int16_t start;
+    do {
+        skipWhite();
+        start = page;
+        getWord(token, RD_BUFLEN);
+        if (token[0] == '\0') return nullptr;
+    } while (!rd_isWord(token));
+    Word* w = new (std::nothrow) Word(token, chapter, start);
+    if (!w) error("Document::read", ms_memoryError, nullptr);
+    return w;
+}
+
+Word* Document::index() {
+    if (lookahead[0] == '\0') getWord(lookahead, RD_BUFLEN);
+    for (;;) {
+        if (lookahead[0] == '\0') return nullptr;
+        if (rd_isWord(lookahead)) break;
+        getWord(lookahead, RD_BUFLEN);
+    }
+    Word* w = new (std::nothrow) Word(lookahead, 0, 0);
+    if (!w) error("Document::index", ms_memoryError, nullptr);
+    int c = 1;
+    for (;;) {
+        getWord(lookahead, RD_BUFLEN);
+        if (wd_style(lookahead) == CS_BAD) break;
+        if (int ch = wd_chapter(lookahead)) c = ch;
+        w->pages.add(c, wd_page(lookahead));
+    }
+    return w;
+}
+
+int Document::setpage(int p) {
+    int old = page;
+    page = static_cast<int16_t>(p);
+    return old;
+}
+
+int rd_nextPar(SdInput& input) {
+    for (;;) {
+        int c = input.get();
+        if (c == SD_EOF || c == ')') return 0;
+        if (c != '(') continue;
+        char tag[TAGLEN];
+        sd_readTag(input, tag, TAGLEN);
+        if (std::strcmp(tag, "PAR") == 0) return 1;
+        sd_skipGroup(input, nullptr, nullptr);
+    }
+}
+
+void rd_clearLookahead() { lookahead[0] = '\0'; }

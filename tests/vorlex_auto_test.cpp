@@ -1,0 +1,335 @@
+// Automatic index runs of vorlex on small structured documents: the whole
+// index document is compared byte for byte with what the rules give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+const char PARHEAD[] = "(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)\n";
+const char FONTS[] = "(FONT 1 STANDARD 6 SYMBOL)";
+
+// A format-4 document with one paragraph per text.
+std::string document(const std::vector<std::string>& texts, const std::string& fonts = FONTS) {
+    std::string d = "(QUILLMARK 4)\n" + fonts + "\n(DOC (PGSTART 1))\n(MAIN (BLOCK (NPARS " +
+                    std::to_string(texts.size()) + ")\n";
+    for (const std::string& t : texts) d += PARHEAD + ("(T " + t + "))\n");
+    return d + "))\n";
+}
+
+const char DOCHEADER[] = "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.00 in)\n"
+                         "     (LANDSCAPE 0)(TOP 1.00 in)(BOT 1.00 in)(LFT 1.00 in)(RGT 1.00 in)\n"
+                         "     (FNSTYLE 0)(FNSTART 1)(PGSTART 1)(TAB 5 col)(HTHRES 3 col)\n"
+                         "     (FNFONT 1)(PGFONT 1)(PMRG 0.00 in)(CODEPAGE 850)\n"
+                         "     (USER VORLEX !@#$%)\n"
+                         ")\n";
+
+std::string entryOpen(int column = 41) {
+    std::string n = std::to_string(column);
+    return "(PAR (CSIZE NORMAL)(LFT " + n + " col)(RGT 0.00 in)(INDENT -" + n + " col)(ALIGN L)(SPACE 3)\n(T ";
+}
+
+// The index document holding the given entry texts (each what stands
+// between "(T " and the closing of its T group) in its three sections.
+std::string indexDocument(const std::vector<std::string>& included, const std::vector<std::string>& maybe,
+                          const std::vector<std::string>& boring,
+                          const std::string& fonts = "(FONT 1 STANDARD)\n(FONT 6 SYMBOL)\n", int column = 41) {
+    size_t n = included.size() + maybe.size() + boring.size();
+    std::string d = "(QUILLMARK 4)\n" + fonts + DOCHEADER + "(MAIN (BLOCK (NPARS " + std::to_string(n + 6) + ")\n";
+    auto section = [&](const std::vector<std::string>& entries) {
+        for (const std::string& e : entries) d += entryOpen(column) + e + "))\n";
+    };
+    section(included);
+    d += "(PAR )\n" + entryOpen(column) + "<<<<<<<<<<<<<<<<-MAYBE->>>>>>>>>>>>>>>(E L)))\n(PAR )\n";
+    section(maybe);
+    d += "(PAR )\n" + entryOpen(column) + "<<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n(PAR )\n";
+    section(boring);
+    return d + ")\n)\n";
+}
+
+#ifdef HAVE_VORLEX
+
+class AutomaticRun : public ::testing::Test {
+protected:
+    e2e::ScratchDir dir;
+
+    e2e::RunResult vorlex(const std::vector<std::string>& args) {
+        return e2e::run(e2e::program("vorlex"), args, dir.path());
+    }
+    // Runs over the given documents (named A.QMK, B.QMK, ...) into BOOK.NDX
+    // without a dictionary, with the extra options given.
+    e2e::RunResult book(const std::vector<std::string>& documents, std::vector<std::string> options = {}) {
+        std::vector<std::string> args;
+        char name = 'A';
+        for (const std::string& d : documents) {
+            std::string file = std::string(1, name++) + ".QMK";
+            dir.write(file, d);
+            args.push_back(file);
+        }
+        args.insert(args.end(), {"-i", "BOOK", "-a"});
+        if (!dir.exists("BORING.NDX")) args.insert(args.end(), {"-b", ""});
+        args.insert(args.end(), options.begin(), options.end());
+        return vorlex(args);
+    }
+};
+
+TEST_F(AutomaticRun, WritesTheWholeIndexDocument) {
+    dir.write("T.QMK", document({"A B alpha 1990 3-12 xiv Ray's x-ray"}));
+    e2e::RunResult r = vorlex({"T", "-a", "-b", ""});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Reading T.QMK...\n3 words read.\nWriting T.NDX...\n2 words written.\n");
+    EXPECT_EQ(dir.read("T.NDX"),
+              "(QUILLMARK 4)\n"
+              "(FONT 1 STANDARD)\n"
+              "(FONT 6 SYMBOL)\n"
+              "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.00 in)\n"
+              "     (LANDSCAPE 0)(TOP 1.00 in)(BOT 1.00 in)(LFT 1.00 in)(RGT 1.00 in)\n"
+              "     (FNSTYLE 0)(FNSTART 1)(PGSTART 1)(TAB 5 col)(HTHRES 3 col)\n"
+              "     (FNFONT 1)(PGFONT 1)(PMRG 0.00 in)(CODEPAGE 850)\n"
+              "     (USER VORLEX !@#$%)\n"
+              ")\n"
+              "(MAIN (BLOCK (NPARS 8)\n"
+              "(PAR )\n"
+              "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n"
+              "(T <<<<<<<<<<<<<<<<-MAYBE->>>>>>>>>>>>>>>(E L)))\n"
+              "(PAR )\n"
+              "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n"
+              "(T alpha 1(E L)))\n"
+              "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n"
+              "(T x-ray 1(E L)))\n"
+              "(PAR )\n"
+              "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n"
+              "(T <<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n"
+              "(PAR )\n"
+              ")\n"
+              ")\n");
+    EXPECT_FALSE(dir.exists("T.OLD"));
+}
+
+struct ScanCase {
+    const char* name;
+    std::vector<std::string> paragraphs;
+    std::vector<std::string> included, maybe;
+};
+
+TEST_F(AutomaticRun, WordScanning) {
+    const std::string a234(234, 'a'), a66(66, 'a');
+    const ScanCase cases[] = {
+        {"symbol font letters separate", {"angle(F 6)q(F 1)between"}, {}, {"angle 1(E L)", "between 1(E L)"}},
+        {"comma ends a word", {"apple, banana,cherry"}, {}, {"apple 1(E L)", "banana 1(E L)", "cherry 1(E L)"}},
+        {"tied phrase",
+         {"linear(F 6)~(F 1)algebra rocks"},
+         {"linear(F 6)~(F 1)algebra 1(E L)"},
+         {"rocks 1(E L)"}},
+        {"comma before the tie stays: flipped phrase",
+         {"abstract,(F 6)~(F 1)algebra"},
+         {"abstract,(F 6)~(F 1)algebra 1(E L)"},
+         {}},
+        {"page ends", {"alpha (E S)beta (E H)(E S)gamma"}, {}, {"alpha 1(E L)", "beta 2(E L)", "gamma 4(E L)"}},
+        {"page end inside a word", {"alpha(E S)beta"}, {}, {"alphabeta 1(E L)"}},
+        {"line end inside a word", {"hyper(E L)text"}, {}, {"hypertext 1(E L)"}},
+        {"box ends a word; its cells keep their page ends",
+         {"matrix(BOX (DIM 1 2)(T cell (E S)entry)(T second))rows", "after"},
+         {},
+         {"after 1(E L)", "cell 1(E L)", "entry 2(E L)", "matrix 1(E L)", "rows 1(E L)", "second 1(E L)"}},
+        {"note text is not scanned", {"outer(N (BLOCK (NPARS 1)\n(PAR (T inner))))word"}, {}, {"outerword 1(E L)"}},
+        {"long runs are cut after 234 characters", {std::string(300, 'a')}, {}, {a66 + " 1(E L)", a234 + " 1(E L)"}},
+        {"fewer capitals win", {"Index INDEX index"}, {}, {"index 1(E L)"}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::RunResult r = book({document(c.paragraphs)});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument(c.included, c.maybe, {}));
+    }
+}
+
+TEST_F(AutomaticRun, FirstPageForms) {
+    const std::string a = document({"alpha delta (E S)beta delta"});
+    const std::string b = document({"gamma delta"});
+    struct Case {
+        const char* firstPage;
+        std::vector<std::string> maybe;
+    } cases[] = {
+        {"5", {"alpha 5(E L)", "beta 6(E L)", "delta 5, 6, 7(E L)", "gamma 7(E L)"}},
+        {"2-7", {"alpha 2-7(E L)", "beta 2-8(E L)", "delta 2-7, 8, 3-1(E L)", "gamma 3-1(E L)"}},
+        {"iv-3", {"alpha IV-3(E L)", "beta IV-4(E L)", "delta IV-3, 4, V-1(E L)", "gamma V-1(E L)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstPage);
+        e2e::RunResult r = book({a, b}, {"-p", c.firstPage});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, c.maybe, {}));
+    }
+}
+
+TEST_F(AutomaticRun, DocumentWithoutParagraphsKeepsTheRunningPage) {
+    e2e::RunResult r = book({document({"alpha (E S)(E S)"}), "(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 0)\n))\n",
+                             document({"omega"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, {"alpha 1(E L)", "omega 4(E L)"}, {}));
+}
+
+TEST_F(AutomaticRun, IndexDocumentAmongTheInputsTakesNoChapter) {
+    dir.write("A.QMK", document({"alpha"}));
+    dir.write("X.NDX", document({"omega 3-4, 9(E L)", "-MAYBE-", "unsure 2(E L)", "-BORING-", "dull"}));
+    dir.write("B.QMK", document({"gamma"}));
+    e2e::RunResult r = vorlex({"A", "X.NDX", "B", "-i", "BOOK", "-a", "-b", "", "-p", "2-1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"omega 3-4, 9(E L)"}, {"alpha 2-1(E L)", "gamma 3-1(E L)", "unsure 1-2(E L)"},
+                            {"dull"}));
+}
+
+TEST_F(AutomaticRun, KnownPhraseConsumesItsWords) {
+    const std::string previous = document({"linear(F 6)~(F 1)algebra 4(E L)"});
+    dir.write("BOOK.NDX", previous);
+    e2e::RunResult r = book({document({"linear algebra is linear"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"linear(F 6)~(F 1)algebra 1(E L)"}, {"is 1(E L)", "linear 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.OLD"), previous);
+}
+
+TEST_F(AutomaticRun, FlippingPhrases) {
+    const std::string text = document({"linear(F 6)~(F 1)algebra and abstract,(F 6)~(F 1)algebra"});
+    // The document's own flipped form stays, also when it is not the first
+    // word of its paragraph; -f flips only the phrases written unflipped.
+    book({text});
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "linear(F 6)~(F 1)algebra 1(E L)"},
+                            {"and 1(E L)"}, {}));
+    std::remove(dir.file("BOOK.NDX").c_str()); // its phrases would keep their forms
+    book({text}, {"-f"});
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "algebra,(F 6)~(F 1)linear 1(E L)"},
+                            {"and 1(E L)"}, {}));
+}
+
+TEST_F(AutomaticRun, SymbolFontElsewhere) {
+    // The tie is the tilde of the font named SYMBOL, wherever it sits.
+    e2e::RunResult r = book({document({"linear(F 3)~(F 1)algebra"}, "(FONT 1 STANDARD 3 SYMBOL)")});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"linear(F 3)~(F 1)algebra 1(E L)"}, {}, {}, "(FONT 1 STANDARD)\n(FONT 3 SYMBOL)\n"));
+}
+
+TEST_F(AutomaticRun, DictionarySectionsAndPrecedence) {
+    dir.write("BORING.NDX", document({"the", "of and", "-MAYBE-", "skipped", "-BORING-", "dull", "-INCLUDE-",
+                                      "vital", "Maybe"},
+                                     "(FONT 1 STANDARD)"));
+    dir.write("BOOK.NDX", document({"vital", "the", "kept", "-MAYBE-", "unsure", "-BORING-", "tedious",
+                                    "group(F 6)~(F 1)theory"}));
+    e2e::RunResult r = book({document({"the of and skipped dull vital Maybe kept unsure tedious group theory"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"group(F 6)~(F 1)theory 1(E L)", "kept 1(E L)", "Maybe 1(E L)", "vital 1(E L)"},
+                            {"and 1(E L)", "skipped 1(E L)", "unsure 1(E L)"}, {"tedious"}));
+}
+
+TEST_F(AutomaticRun, NothingToWrite) {
+    dir.write("BORING.NDX", document({"the", "of"}, "(FONT 1 STANDARD)"));
+    dir.write("BOOK.NDX", "previous");
+    e2e::RunResult r = book({document({"the of the"})});
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string nowords = "No words in table--index file not written.";
+    ASSERT_GE(r.out.size(), nowords.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - nowords.size()), nowords);
+    EXPECT_EQ(dir.read("BOOK.NDX"), "previous");
+    EXPECT_FALSE(dir.exists("BOOK.OLD"));
+}
+
+TEST_F(AutomaticRun, FatalErrorStillWritesTheIndex) {
+    const std::string previous = document({"kept"});
+    dir.write("BOOK.NDX", previous);
+    e2e::RunResult r = book({document({"alpha"}), document({"beta"}, "(FONT 6 GREEK)")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("[ft_read] VORLEX ERROR: Font position conflict: GREEK.\nWriting BOOK.NDX...\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"kept (E L)"}, {"alpha 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.OLD"), previous);
+}
+
+TEST_F(AutomaticRun, SecondRunWritesTheSameIndex) {
+    for (const char* name : {"CHAP1.QMK", "CHAP2.QMK", "CHAP3.QMK", "BORING.NDX"})
+        dir.write(name, e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/" + name));
+    std::vector<std::string> args = {"CHAP1", "CHAP2", "CHAP3", "-i", "BOOK", "-a"};
+    ASSERT_EQ(vorlex(args).exitCode, 0);
+    const std::string first = dir.read("BOOK.NDX");
+    EXPECT_NE(first.find("(T linear(F 6)~(F 1)algebra "), std::string::npos);
+    ASSERT_EQ(vorlex(args).exitCode, 0);
+    EXPECT_EQ(dir.read("BOOK.NDX"), first);
+    EXPECT_EQ(dir.read("BOOK.OLD"), first);
+    args.push_back("-f");
+    ASSERT_EQ(vorlex(args).exitCode, 0);
+    ASSERT_EQ(vorlex(args).exitCode, 0);
+    EXPECT_EQ(dir.read("BOOK.NDX"), dir.read("BOOK.OLD"));
+}
+
+TEST_F(AutomaticRun, IndexTakesTheLineEndsOfTheFirstDocument) {
+    std::string crlf;
+    for (char c : document({"alpha"})) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    book({crlf});
+    std::string expected;
+    for (char c : indexDocument({}, {"alpha 1(E L)"}, {})) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(dir.read("BOOK.NDX"), expected);
+}
+
+TEST_F(AutomaticRun, LongPageListsContinueOnNewLines) {
+    std::string text = "word";
+    for (int i = 0; i < 11; ++i) text += " (E S)word";
+    book({document({text})});
+    // From column 41 a reference and its comma may end at column 66.
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({}, {"word 1, 2, 3, 4, 5, 6, 7, 8, (E L)9, 10, 11, 12(E L)"}, {}));
+}
+
+TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
+    dir.write("BOOK.NDX", "previous index");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
+    dir.write("A.QMK", document({text}));
+    // A file-size limit of 2 kB makes the index fail part-way.
+    e2e::RunResult r = e2e::run("/bin/sh",
+                                {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''",
+                                 e2e::program("vorlex")},
+                                dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+}
+
+TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
+    e2e::run("/bin/mkdir", {"BOOK.NDX"}, dir.path());
+    e2e::RunResult r = book({document({"alpha"})});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+}
+
+TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
+    const std::string inputs[] = {
+        "",
+        "(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 2)\n(PAR (T alpha",
+        "(QUILLMARK 4)\n(FONT 1 STANDARD 6",
+        "(FONT x STANDARD)(MAIN (BLOCK (PAR (T word (BOX (DIM 9 9)(T a",
+        ")))(((\\",
+        std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 22),
+        "(FONT 1 STANDARD)(MAIN (BLOCK (NPARS 1)(PAR (T " + std::string(100000, 'q') + "))))",
+    };
+    for (const std::string& input : inputs) {
+        e2e::RunResult r = book({input});
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+#endif
+
+} // namespace
