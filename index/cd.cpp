@@ -5,18 +5,27 @@
 #include <cstdlib>
 
 #include "index/build.h"
+#include "index/cd_collect.h"
+#include "index/cd_dict.h"
+#include "index/cd_write.h"
+#include "index/ha.h"
 #include "index/if.h"
 #include "index/ms.h"
 #include "platform/pl.h"
 #include "screen/dr.h"
+#include "screen/ft.h"
 #include "screen/dr_collate.h"
 #include "screen/fi.h"
 
 RunSettings runSettings;
+HashTable wordTable(WORDTABLESIZE, cd_hash);
 
 namespace {
 
 void (*fatalIndexWriter)() = nullptr;
+
+// Writes the index from the word table as it stands.
+void writeIndex() { cd_write(runSettings.indexFile, wordTable); }
 
 constexpr const char* DOCUMENT_EXTENSION = ".QMK";
 constexpr const char* INDEX_EXTENSION = ".NDX";
@@ -30,8 +39,8 @@ bool isOptionArgument(const std::string& arg) {
 // Takes the value of option letter `letter` into the settings.
 void setValue(char letter, const std::string& value, RunSettings& settings) {
     switch (letter) {
-    case 'b':
-        settings.boringFile = fi_formName(value, INDEX_EXTENSION);
+    case 'b': // an empty value: no dictionary at all
+        settings.boringFile = value.empty() ? "" : fi_formName(value, INDEX_EXTENSION);
         break;
     case 'i':
         settings.indexFile = fi_formName(value, INDEX_EXTENSION);
@@ -188,6 +197,7 @@ void error(const char* where, const char* message, const char* argument) {
 }
 
 int cd_main(int argc, char** argv) {
+    cd_setFatalIndexWriter(writeIndex);
     getargs(argc, argv);
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
@@ -198,9 +208,11 @@ int cd_main(int argc, char** argv) {
     }
     if (runSettings.inputFiles.empty()) return 0;
     runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
-    // The phases of an automatic run follow here, in this order: the
-    // separator's font byte, the boring-word dictionary, the previous index,
-    // the collection pass over the inputs, and writing the index.
-    puts(ms_noIndexing);
-    return 1;
+    squiggle[1] = symbolFont;
+    cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
+    cd_readDict(runSettings.indexFile, wordTable, DICT_PREVIOUS);
+    cd_readFiles(runSettings.inputFiles, runSettings.firstPage.c_str(), wordTable);
+    writeIndex();
+    fflush(stdout);
+    return 0;
 }

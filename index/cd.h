@@ -27,6 +27,10 @@ struct RunSettings {
 
 extern RunSettings runSettings;
 
+class HashTable;
+// The run's one word table: every word, phrase and dictionary entry.
+extern HashTable wordTable;
+
 enum class ArgsStatus { Ok, Usage };
 
 // Fills `settings` from the arguments after the program name. Returns Usage

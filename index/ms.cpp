@@ -31,9 +31,6 @@ const char ms_usage[] = "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other 
 const char ms_noInteractive[] =
     "The interactive review is not available in this version; use -a for an automatic run.";
 
-const char ms_noIndexing[] =
-    "Reading documents and writing the index are not available in this version.";
-
 const char ms_title[] = "Vorlex: An Index Generator for Quillmark Files. Version 1.03";
 const char ms_inputFile[] = "Enter input file name.";
 const char ms_inputDone[] = "Hit [Return] if no more input files.";

@@ -57,6 +57,7 @@ constexpr int SEPARATORLEN = 5;
 // it to `symbolFont`.
 extern char squiggle[SEPARATORLEN + 1];
 
+class SdOutput;
 struct PageCell;
 
 // The pages of an entry: (chapter, page) pairs, ascending, each at most once.
@@ -70,6 +71,10 @@ class PageList {
     void add(int chapter, int page);
     void add(const PageList& other);
     void print() const; // debugging: "%d-%2d " per cell
+    // Writes the list into an index document from `column`, breaking the
+    // line before a reference that would end past `margin`. 1, or 0 when a
+    // write failed.
+    int printto(SdOutput& file, int column, int margin, int style) const;
 
     PageCell* cell = nullptr; // first cell; null for an empty list
 
@@ -123,6 +128,9 @@ class Word {
     void unflip();
 
     void print() const; // debugging dump to standard output
+    // Writes the entry's text (and, unless it is boring, its pages) into an
+    // index document's entry paragraph. 1, or 0 when a write failed.
+    int printto(SdOutput& file, int column, int margin, int style) const;
 
     char* word;                // the text, owned
     unsigned char type : 2;    // WordType

@@ -57,6 +57,11 @@ class AutomaticRun : public ::testing::Test {
 protected:
     e2e::ScratchDir dir;
 
+    // Forgets the index of an earlier case, which would be read back.
+    void fresh() {
+        std::remove(dir.file("BOOK.NDX").c_str());
+        std::remove(dir.file("BOOK.OLD").c_str());
+    }
     e2e::RunResult vorlex(const std::vector<std::string>& args) {
         return e2e::run(e2e::program("vorlex"), args, dir.path());
     }
@@ -142,6 +147,7 @@ TEST_F(AutomaticRun, WordScanning) {
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
+        fresh();
         e2e::RunResult r = book({document(c.paragraphs)});
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument(c.included, c.maybe, {}));
@@ -161,6 +167,7 @@ TEST_F(AutomaticRun, FirstPageForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstPage);
+        fresh();
         e2e::RunResult r = book({a, b}, {"-p", c.firstPage});
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, c.maybe, {}));
@@ -203,7 +210,7 @@ TEST_F(AutomaticRun, FlippingPhrases) {
     EXPECT_EQ(dir.read("BOOK.NDX"),
               indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "linear(F 6)~(F 1)algebra 1(E L)"},
                             {"and 1(E L)"}, {}));
-    std::remove(dir.file("BOOK.NDX").c_str()); // its phrases would keep their forms
+    fresh(); // the phrases of the index read back would keep their forms
     book({text}, {"-f"});
     EXPECT_EQ(dir.read("BOOK.NDX"),
               indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "algebra,(F 6)~(F 1)linear 1(E L)"},
@@ -324,6 +331,7 @@ TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
         "(FONT 1 STANDARD)(MAIN (BLOCK (NPARS 1)(PAR (T " + std::string(100000, 'q') + "))))",
     };
     for (const std::string& input : inputs) {
+        fresh();
         e2e::RunResult r = book({input});
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
         EXPECT_EQ(r.err, "");
