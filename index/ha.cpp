@@ -23,19 +23,23 @@ HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(
 }
 
 HashTable::~HashTable() {
-    for (int i = 0; i < size; ++i) delete slots[i];
+    for (int i = 0; i < size; ++i)
+        delete slots[i];
     delete[] slots;
     delete[] scratch_;
 }
 
-int HashTable::home(const Word* word) const { return hash(word) % size; }
+int HashTable::home(const Word* word) const {
+    return hash(word) % size;
+}
 
 namespace {
 
 // Keeps the text with fewer capitals; equal words have equal lengths, so the
 // copy fits.
 void mergeInto(Word* entry, Word* word) {
-    if (dr_caps(word->word) < dr_caps(entry->word)) std::memcpy(entry->word, word->word, std::strlen(word->word) + 1);
+    if (dr_caps(word->word) < dr_caps(entry->word))
+        std::memcpy(entry->word, word->word, std::strlen(word->word) + 1);
     entry->pages.add(word->pages);
     if (entry->maybe()) entry->type = word->type;
     delete word;
@@ -109,8 +113,10 @@ void HashTable::sort(WordCompare compare) {
                 const Word* right = from[b];
                 to[k++] = compare(&left, &right) <= 0 ? from[a++] : from[b++];
             }
-            while (a < mid) to[k++] = from[a++];
-            while (b < hi) to[k++] = from[b++];
+            while (a < mid)
+                to[k++] = from[a++];
+            while (b < hi)
+                to[k++] = from[b++];
         }
         Word** swap = from;
         from = to;

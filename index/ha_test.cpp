@@ -3,9 +3,9 @@
 #include "index/test_alloc.h"
 
 #include "index/build.h"
+#include "platform/tx.h"
 #include "screen/dr_collate.h"
 #include "screen/ft.h"
-#include "platform/tx.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
 
 namespace {
 
@@ -44,7 +43,8 @@ class WordTable : public ::testing::TestWithParam<const IndexBuild*> {
         }
         return out;
     }
-    static Word* word(const std::string& tilded, int chapter = 1, int page = 1, int type = WD_NONE) {
+    static Word* word(const std::string& tilded, int chapter = 1, int page = 1,
+                      int type = WD_NONE) {
         Word* w = new Word(text(tilded).c_str(), chapter, page);
         w->type = static_cast<unsigned char>(type) & 3;
         return w;
@@ -65,7 +65,8 @@ std::string pagesOf(const PageList& list) {
 
 int entries(const HashTable& table) {
     int n = 0;
-    for (int i = 0; i < table.slotCount(); ++i) n += table.slot(i) != nullptr;
+    for (int i = 0; i < table.slotCount(); ++i)
+        n += table.slot(i) != nullptr;
     return n;
 }
 
@@ -73,7 +74,14 @@ TEST(WordHash, FoldsCaseStopsAtTildeAndAfter25) {
     Word ab("ab", 0, 0), AB("AB", 0, 0);
     EXPECT_EQ(cd_hash(&ab), (97 * 97 + 98) % 5000);
     EXPECT_EQ(cd_hash(&AB), cd_hash(&ab));
-    Word phrase("ab\x05" "6~\x05" "1cd", 0, 0), phrase2("ab\x05" "6~\x05" "1xy", 0, 0);
+    Word phrase("ab\x05"
+                "6~\x05"
+                "1cd",
+                0, 0),
+        phrase2("ab\x05"
+                "6~\x05"
+                "1xy",
+                0, 0);
     EXPECT_EQ(cd_hash(&phrase), cd_hash(&phrase2));
     std::string stem(25, 'q');
     Word longA((stem + "alpha").c_str(), 0, 0), longB((stem + "beta").c_str(), 0, 0);
@@ -83,7 +91,8 @@ TEST(WordHash, FoldsCaseStopsAtTildeAndAfter25) {
     std::mt19937 rng(7);
     for (int i = 0; i < 1000; ++i) {
         std::string s;
-        for (int k = 1 + static_cast<int>(rng() % 30); k > 0; --k) s += static_cast<char>(1 + rng() % 255);
+        for (int k = 1 + static_cast<int>(rng() % 30); k > 0; --k)
+            s += static_cast<char>(1 + rng() % 255);
         Word w(s.c_str(), 0, 0);
         EXPECT_LT(cd_hash(&w), WORDTABLESIZE);
     }
@@ -151,13 +160,10 @@ TEST_P(WordTable, PhrasesShareTheirHomeSlot) {
         Word* found;
     };
     const Case cases[] = {
-        {"linear~algebra", algebra},
-        {"linear~map", map},
+        {"linear~algebra", algebra}, {"linear~map", map},
         {"Linear~Map~notes", map}, // the entry ends where the search goes on
-        {"linear~alg", nullptr},
-        {"linear~matrix", nullptr},
-        {"linear", single},
-        {"lin", nullptr},
+        {"linear~alg", nullptr},     {"linear~matrix", nullptr},
+        {"linear", single},          {"lin", nullptr},
     };
     for (const Case& c : cases) {
         Word searched(text(c.searched).c_str(), 0, 0);
@@ -166,7 +172,8 @@ TEST_P(WordTable, PhrasesShareTheirHomeSlot) {
 }
 
 TEST_P(WordTable, FindAndFindphraseDoNotAllocate) {
-    for (int i = 0; i < 300; ++i) table.add(word("w" + std::to_string(i) + "~x"));
+    for (int i = 0; i < 300; ++i)
+        table.add(word("w" + std::to_string(i) + "~x"));
     table.add(word("linear~algebra"));
     Word probe(text("linear~algebra").c_str(), 0, 0), missing("nowhere", 0, 0);
     long before = testAllocations();
@@ -188,10 +195,13 @@ TEST_P(WordTable, MergedDuplicatesAreFreedAtOnce) {
     EXPECT_EQ(pagesOf(entry->pages), "1-3 1-4 ");
 }
 
-TEST_P(WordTable, NullIsRefused) { EXPECT_EQ(table.add(nullptr), nullptr); }
+TEST_P(WordTable, NullIsRefused) {
+    EXPECT_EQ(table.add(nullptr), nullptr);
+}
 
 TEST_P(WordTable, FullTableOverflowsButStillMerges) {
-    for (int i = 0; i < WORDTABLESIZE; ++i) ASSERT_NE(table.add(word("w" + std::to_string(i))), nullptr);
+    for (int i = 0; i < WORDTABLESIZE; ++i)
+        ASSERT_NE(table.add(word("w" + std::to_string(i))), nullptr);
     EXPECT_EQ(entries(table), WORDTABLESIZE);
     Word* entry = table.add(word("W17", 3, 3));
     EXPECT_STREQ(entry->word, "w17");
@@ -214,7 +224,9 @@ unsigned short chosenHome(const Word* w) {
     return static_cast<unsigned short>(forcedHome >= 0 ? forcedHome : std::atoi(w->word));
 }
 
-int byText(const Word* const* a, const Word* const* b) { return wordcomp((*a)->word, (*b)->word); }
+int byText(const Word* const* a, const Word* const* b) {
+    return wordcomp((*a)->word, (*b)->word);
+}
 
 TEST(WordTableSlots, ProbingFromTheHomeSlot) {
     HashTable table(10, chosenHome);
@@ -248,21 +260,25 @@ TEST(WordTableSlots, SortMovesEntriesToTheFront) {
     table.sort(byText);
     EXPECT_EQ(table.slot(0), early);
     EXPECT_EQ(table.slot(1), late);
-    for (int i = 2; i < 10; ++i) EXPECT_EQ(table.slot(i), nullptr);
+    for (int i = 2; i < 10; ++i)
+        EXPECT_EQ(table.slot(i), nullptr);
 }
 
 TEST(WordTableSlots, ApplyByType) {
     HashTable table(10, chosenHome);
     const char* names[] = {"0none", "1boring", "2maybe", "3include", "4maybe"};
     const int types[] = {WD_NONE, WD_BORING, WD_MAYBE, WD_INCLUDE, WD_MAYBE};
-    for (int i = 0; i < 5; ++i) table.add(new Word(names[i], 1, 1))->type = types[i] & 3;
+    for (int i = 0; i < 5; ++i)
+        table.add(new Word(names[i], 1, 1))->type = types[i] & 3;
     struct Case {
         unsigned char type;
         std::string visited;
     };
     const Case cases[] = {
-        {0, "0none 1boring 2maybe 3include 4maybe "}, {1, "1boring "},
-        {2, "2maybe 4maybe "},                       {3, "3include "},
+        {0, "0none 1boring 2maybe 3include 4maybe "},
+        {1, "1boring "},
+        {2, "2maybe 4maybe "},
+        {3, "3include "},
     };
     for (const Case& c : cases) {
         std::string visited;
@@ -274,7 +290,8 @@ TEST(WordTableSlots, ApplyByType) {
 // Entries that compare equal keep their slot order, whatever the size.
 TEST(WordTableSlots, SortIsStable) {
     for (int n : {1, 2, 3, 7, 64, 1000, 4999}) {
-        HashTable table(5000, [](const Word* w) { return static_cast<unsigned short>(std::atoi(w->word)); });
+        HashTable table(
+            5000, [](const Word* w) { return static_cast<unsigned short>(std::atoi(w->word)); });
         std::mt19937 rng(static_cast<unsigned>(n));
         for (int i = 0; i < n; ++i) {
             // Slot i holds key k: "i-k"; sorting on k alone.
@@ -282,7 +299,8 @@ TEST(WordTableSlots, SortIsStable) {
             table.add(new Word(text.c_str(), 1, 1));
         }
         table.sort([](const Word* const* a, const Word* const* b) {
-            return static_cast<int>(std::strchr((*a)->word, '-')[1]) - std::strchr((*b)->word, '-')[1];
+            return static_cast<int>(std::strchr((*a)->word, '-')[1]) -
+                   std::strchr((*b)->word, '-')[1];
         });
         for (int i = 1; i < n; ++i) {
             const char* a = table.slot(i - 1)->word;
@@ -301,12 +319,16 @@ TEST(WordTableSlots, SortSurvivesInconsistentComparisons) {
     static std::mt19937 rng(99);
     HashTable table(5000, cd_hash);
     std::set<Word*> stored;
-    for (int i = 0; i < 3000; ++i) stored.insert(table.add(new Word(("w" + std::to_string(i)).c_str(), 1, 1)));
-    table.sort([](const Word* const*, const Word* const*) { return static_cast<int>(rng() % 3) - 1; });
+    for (int i = 0; i < 3000; ++i)
+        stored.insert(table.add(new Word(("w" + std::to_string(i)).c_str(), 1, 1)));
+    table.sort(
+        [](const Word* const*, const Word* const*) { return static_cast<int>(rng() % 3) - 1; });
     std::set<Word*> sorted;
-    for (int i = 0; i < 3000; ++i) sorted.insert(table.slot(i));
+    for (int i = 0; i < 3000; ++i)
+        sorted.insert(table.slot(i));
     EXPECT_EQ(sorted, stored);
-    for (int i = 3000; i < 5000; ++i) EXPECT_EQ(table.slot(i), nullptr);
+    for (int i = 3000; i < 5000; ++i)
+        EXPECT_EQ(table.slot(i), nullptr);
 }
 
 // A sort file that leaves characters unlisted makes wordcomp intransitive:
@@ -318,10 +340,12 @@ TEST(WordTableSlots, SortWithAnIncompleteSortFile) {
     dr_sortFrom(in);
     HashTable table(5000, cd_hash);
     const char* texts[] = {"abd", "ab", "abc", "b", "a"};
-    for (const char* t : texts) table.add(new Word(t, 1, 1));
+    for (const char* t : texts)
+        table.add(new Word(t, 1, 1));
     table.sort(byText);
     std::set<std::string> seen;
-    for (int i = 0; i < 5; ++i) seen.insert(table.slot(i)->word);
+    for (int i = 0; i < 5; ++i)
+        seen.insert(table.slot(i)->word);
     EXPECT_EQ(seen.size(), 5u);
     EXPECT_STREQ(table.slot(4)->word, "b");
     dr_sortBuiltin();

@@ -13,9 +13,15 @@ std::atomic<long> liveBlocks{0};
 std::atomic<int> nothrowFailsIn{0};
 } // namespace
 
-long testAllocations() { return allocations; }
-void testFailNothrowAllocation(int nth) { nothrowFailsIn = nth; }
-long testLiveBlocks() { return liveBlocks; }
+long testAllocations() {
+    return allocations;
+}
+void testFailNothrowAllocation(int nth) {
+    nothrowFailsIn = nth;
+}
+long testLiveBlocks() {
+    return liveBlocks;
+}
 
 void* operator new(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
@@ -24,7 +30,9 @@ void* operator new(std::size_t size) {
     ++liveBlocks;
     return p;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (nothrowFailsIn > 0 && --nothrowFailsIn == 0) return nullptr;
     void* p = std::malloc(size ? size : 1);
@@ -34,12 +42,20 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
     return p;
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept {
     if (!p) return;
     --liveBlocks;
     std::free(p);
 }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}

@@ -10,18 +10,23 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isRomanLetter(char c) { return c != '\0' && std::strchr("IVXivx", c) != nullptr; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isRomanLetter(char c) {
+    return c != '\0' && std::strchr("IVXivx", c) != nullptr;
+}
 
 const char* skipDigits(const char* p) {
-    while (isDigit(*p)) ++p;
+    while (isDigit(*p))
+        ++p;
     return p;
 }
 
@@ -41,7 +46,8 @@ ChapterStyle wd_style(const char* text) {
     const char* p = text;
     ChapterStyle style;
     if (isRomanLetter(*p)) {
-        while (isRomanLetter(*p)) ++p;
+        while (isRomanLetter(*p))
+            ++p;
         style = CS_ROMAN;
     } else if (isDigit(*p)) {
         p = skipDigits(p);
@@ -122,7 +128,8 @@ const char* wd_roman(int chapter) {
         put('V');
         n -= 5;
     }
-    for (; n > 0 && i < room; --n) put('I');
+    for (; n > 0 && i < room; --n)
+        put('I');
     text[i] = '\0';
     return text;
 }
@@ -168,7 +175,8 @@ void PageList::add(int chapter, int page) {
         if (hint_->chapter == chapter && hint_->page == page) return;
         link = &hint_->next.cell;
     }
-    while (*link && pairBefore(*link, chapter, page)) link = &(*link)->next.cell;
+    while (*link && pairBefore(*link, chapter, page))
+        link = &(*link)->next.cell;
     if (*link && (*link)->chapter == chapter && (*link)->page == page) {
         hint_ = *link;
         return;
@@ -180,11 +188,13 @@ void PageList::add(int chapter, int page) {
 }
 
 void PageList::add(const PageList& other) {
-    for (const PageCell* c = other.cell; c; c = c->next.cell) add(c->chapter, c->page);
+    for (const PageCell* c = other.cell; c; c = c->next.cell)
+        add(c->chapter, c->page);
 }
 
 void PageList::print() const {
-    for (const PageCell* c = cell; c; c = c->next.cell) std::printf("%d-%2d ", c->chapter, c->page);
+    for (const PageCell* c = cell; c; c = c->next.cell)
+        std::printf("%d-%2d ", c->chapter, c->page);
 }
 
 // ---- Word texts ----
@@ -193,7 +203,9 @@ char squiggle[SEPARATORLEN + 1] = {5, ' ', '~', 5, '1', '\0'};
 
 namespace {
 
-unsigned char lower(char c) { return dr_lower[static_cast<unsigned char>(c)]; }
+unsigned char lower(char c) {
+    return dr_lower[static_cast<unsigned char>(c)];
+}
 
 bool separatorAt(const char* p, int compared) {
     return std::strncmp(p, squiggle, static_cast<size_t>(compared)) == 0;
@@ -207,7 +219,8 @@ bool containsSeparator(const char* text, int compared) {
 
 // Steps over `n` bytes, stopping at the end of the text.
 template <class Char> Char* stepOver(Char* p, int n) {
-    for (; n > 0 && *p; --n) ++p;
+    for (; n > 0 && *p; --n)
+        ++p;
     return p;
 }
 
@@ -273,7 +286,9 @@ Word::Word(const char* text, int chapter, int page) : type(WD_NONE), phrase(0), 
     if (chapter != 0) pages.add(chapter, page);
 }
 
-Word::~Word() { delete[] word; }
+Word::~Word() {
+    delete[] word;
+}
 
 bool Word::operator==(const Word& other) const {
     const char* a = word;
@@ -336,7 +351,8 @@ void Word::flip(int n) {
     size_t at = 0;
     int found = 0;
     for (long pos = static_cast<long>(length) - 4; pos >= 0 && found < n; --pos) {
-        if (separatorAt(word + pos, compared) && static_cast<size_t>(pos) + SEPARATORLEN <= length) {
+        if (separatorAt(word + pos, compared) &&
+            static_cast<size_t>(pos) + SEPARATORLEN <= length) {
             ++found;
             at = static_cast<size_t>(pos);
         }
@@ -369,10 +385,10 @@ void Word::unflip() {
     const size_t comma = static_cast<size_t>(p - word);
     if (comma + 1 + SEPARATORLEN > length || !separatorAt(p + 1, b.separatorPrefixMatch)) return;
     // tail "," SEP head  ->  head SEP tail, rearranged in place.
-    std::memmove(word + comma, word + comma + 1, length - comma);      // tail SEP head
+    std::memmove(word + comma, word + comma + 1, length - comma); // tail SEP head
     const size_t shorter = length - 1;
-    std::rotate(word, word + comma, word + shorter);                   // SEP head tail
-    std::rotate(word, word + SEPARATORLEN, word + shorter - comma);    // head SEP tail
+    std::rotate(word, word + comma, word + shorter);                // SEP head tail
+    std::rotate(word, word + SEPARATORLEN, word + shorter - comma); // head SEP tail
     std::memcpy(word + shorter - comma - SEPARATORLEN, squiggle, SEPARATORLEN);
 }
 

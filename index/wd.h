@@ -76,7 +76,9 @@ class PageList {
     // write failed.
     int printto(SdOutput& file, int column, int margin, int style) const;
 
-    PageCell* cell = nullptr; // first cell; null for an empty list
+    // The first cell, null for an empty list. Read it freely; change the list
+    // only through add().
+    PageCell* cell = nullptr;
 
   private:
     // The cell add() met last. Pages arrive in reading order, so the search
@@ -132,10 +134,10 @@ class Word {
     // index document's entry paragraph. 1, or 0 when a write failed.
     int printto(SdOutput& file, int column, int margin, int style) const;
 
-    char* word;                // the text, owned
-    unsigned char type : 2;    // WordType
-    unsigned char phrase : 1;  // the text holds the separator
-    unsigned char flipto : 3;  // words moved to the front by the last flip
+    char* word;               // the text, owned
+    unsigned char type : 2;   // WordType
+    unsigned char phrase : 1; // the text holds the separator
+    unsigned char flipto : 3; // words moved to the front by the last flip
     PageList pages;
 
   private:

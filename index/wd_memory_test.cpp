@@ -21,16 +21,20 @@ struct Case {
 
 TEST(OutOfMemory, EachAllocationHasItsReport) {
     const Case cases[] = {
-        {"word text", 1, [] { Word w("index", 1, 1); }, "\\[Word::Word\\] VORLEX ERROR: Out of memory\\."},
-        {"first page", 2, [] { Word w("index", 1, 1); }, "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
+        {"word text", 1, [] { Word w("index", 1, 1); },
+         "\\[Word::Word\\] VORLEX ERROR: Out of memory\\."},
+        {"first page", 2, [] { Word w("index", 1, 1); },
+         "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
         {"later page", 1,
          [] {
              PageList list;
              list.add(1, 1);
          },
          "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
-        {"table slots", 1, [] { HashTable t(10, cd_hash); }, "\\[HashTable::HashTable\\] VORLEX ERROR: Out of memory\\."},
-        {"queue ring", 1, [] { WordQueue q(6); }, "\\[WordQueue::WordQueue\\] VORLEX ERROR: Out of memory\\."},
+        {"table slots", 1, [] { HashTable t(10, cd_hash); },
+         "\\[HashTable::HashTable\\] VORLEX ERROR: Out of memory\\."},
+        {"queue ring", 1, [] { WordQueue q(6); },
+         "\\[WordQueue::WordQueue\\] VORLEX ERROR: Out of memory\\."},
         {"phrase entry", 0,
          [] {
              WordQueue q(6);

@@ -19,7 +19,8 @@ TEST(PageNumberText, StyleOfEachForm) {
         {"+12", CS_BAD},     {"12 ", CS_BAD},     {"iv-", CS_BAD},     {"ivc-1", CS_BAD},
         {"L-1", CS_BAD},     {"3-x", CS_BAD},     {"iv12", CS_BAD},
     };
-    for (const Case& c : cases) EXPECT_EQ(wd_style(c.text), c.style) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(wd_style(c.text), c.style) << '"' << c.text << '"';
 }
 
 TEST(PageNumberText, ChapterAndPage) {
@@ -29,10 +30,11 @@ TEST(PageNumberText, ChapterAndPage) {
         int page;
     };
     const Case cases[] = {
-        {"12", 0, 12},       {"3-12", 3, 12},     {"iv-12", 4, 12},    {"XIX-2", 19, 2},
-        {"ix-1", 9, 1},      {"xxiv-7", 24, 7},   {"300-5", 300, 5},   {"1-32767", 1, 32767},
-        {"1-32768", 1, -32768}, {"70000", 0, 4464}, {"1-65537", 1, 1}, {"99999999999", 0, -1},
-        {"", 0, 0},          {"abc", 0, 0},       {"q-4", 0, 4},
+        {"12", 0, 12},      {"3-12", 3, 12},       {"iv-12", 4, 12},
+        {"XIX-2", 19, 2},   {"ix-1", 9, 1},        {"xxiv-7", 24, 7},
+        {"300-5", 300, 5},  {"1-32767", 1, 32767}, {"1-32768", 1, -32768},
+        {"70000", 0, 4464}, {"1-65537", 1, 1},     {"99999999999", 0, -1},
+        {"", 0, 0},         {"abc", 0, 0},         {"q-4", 0, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wd_chapter(c.text), c.chapter) << c.text;
@@ -46,11 +48,11 @@ TEST(PageNumberText, RomanValue) {
         int value;
     };
     const Case cases[] = {
-        {"I", 1},   {"iv", 4},     {"V", 5},       {"ix", 9},  {"XIV", 14},
-        {"xix", 19}, {"XXXX", 40}, {"IIII", 4},    {"VI-3", 6}, {"L", 0},
-        {"", 0},    {"XIIX", 20},  {"iiv", 5},
+        {"I", 1},    {"iv", 4},   {"V", 5}, {"ix", 9}, {"XIV", 14},  {"xix", 19}, {"XXXX", 40},
+        {"IIII", 4}, {"VI-3", 6}, {"L", 0}, {"", 0},   {"XIIX", 20}, {"iiv", 5},
     };
-    for (const Case& c : cases) EXPECT_EQ(wd_romanValue(c.text), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(wd_romanValue(c.text), c.value) << c.text;
 }
 
 TEST(PageNumberText, RomanText) {
@@ -59,14 +61,25 @@ TEST(PageNumberText, RomanText) {
         const char* text;
     };
     const Case cases[] = {
-        {0, ""},       {1, "I"},       {3, "III"},      {4, "IV"},     {5, "V"},
-        {9, "IX"},     {10, "X"},      {14, "XIV"},     {19, "XIX"},   {40, "XXXX"},
-        {50, "XXXXX"}, {163, "XXXXXXXXXXXXXXXXIII"},
+        {0, ""},
+        {1, "I"},
+        {3, "III"},
+        {4, "IV"},
+        {5, "V"},
+        {9, "IX"},
+        {10, "X"},
+        {14, "XIV"},
+        {19, "XIX"},
+        {40, "XXXX"},
+        {50, "XXXXX"},
+        {163, "XXXXXXXXXXXXXXXXIII"},
         // Beyond 163 the same rule runs on but the text stops at the buffer.
-        {164, "XXXXXXXXXXXXXXXXIII"}, {255, "XXXXXXXXXXXXXXXXVII"},
+        {164, "XXXXXXXXXXXXXXXXIII"},
+        {255, "XXXXXXXXXXXXXXXXVII"},
         {100000, "XXXXXXXXXXXXXXXXVII"},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::string(wd_roman(c.chapter)), c.text) << c.chapter;
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(wd_roman(c.chapter)), c.text) << c.chapter;
 }
 
 TEST(PageNumberText, RomanRoundTripUpToItsExactRange) {
@@ -137,12 +150,13 @@ TEST(PageListTest, KeepsPairsOrderedAndUnique) {
         {{{2, 1}, {1, 9}, {1, 9}, {2, 1}, {1, 10}}, "1-9 1-10 2-1 "},
         {{{1, 1}, {1, 2}, {1, 3}, {1, 2}, {1, 0}}, "1-0 1-1 1-2 1-3 "},
         {{{1, -3}, {1, 2}}, "1--3 1-2 "},
-        {{{300, 1}, {255, 1}}, "255-1 300-1 "}, // chapters beyond 255 stay distinct
+        {{{300, 1}, {255, 1}}, "255-1 300-1 "},          // chapters beyond 255 stay distinct
         {{{1, 40000}, {1, 32767}}, "1--25536 1-32767 "}, // pages wrap to 16 bits
     };
     for (const Case& c : cases) {
         PageList list;
-        for (auto [chapter, page] : c.adds) list.add(chapter, page);
+        for (auto [chapter, page] : c.adds)
+            list.add(chapter, page);
         EXPECT_EQ(pagesOf(list), c.expected);
     }
 }
@@ -166,11 +180,13 @@ TEST(PageListTest, AddingListsMerges) {
 
 TEST(PageListTest, LongListsAreBuiltAndFreed) {
     PageList list;
-    for (int page = 1; page <= 200000; ++page) list.add(1 + page / 30000, page % 30000);
+    for (int page = 1; page <= 200000; ++page)
+        list.add(1 + page / 30000, page % 30000);
     // Meeting the same pages again, in order and many times each, adds nothing
     // and does not walk the list from its head every time.
     for (int page = 1; page <= 200000; ++page)
-        for (int again = 0; again < 3; ++again) list.add(1 + page / 30000, page % 30000);
+        for (int again = 0; again < 3; ++again)
+            list.add(1 + page / 30000, page % 30000);
     list.add(1, 0);     // a new head
     list.add(7, 29999); // a new tail
     int cells = 0;
@@ -208,8 +224,9 @@ TEST_P(Encoded, EqualityFoldsCase) {
         bool equal;
     };
     const Case cases[] = {
-        {"Index", "index", true}, {"INDEX", "index", true}, {"index", "indexes", false},
-        {"indexes", "index", false}, {"", "", true}, {"a", "", false}, {"ab", "ba", false},
+        {"Index", "index", true},    {"INDEX", "index", true}, {"index", "indexes", false},
+        {"indexes", "index", false}, {"", "", true},           {"a", "", false},
+        {"ab", "ba", false},
     };
     for (const Case& c : cases) {
         Word a(c.a, 0, 0), b(c.b, 0, 0);
@@ -299,8 +316,8 @@ TEST_P(Encoded, Lengths) {
         int flipLength;
     };
     const Case cases[] = {
-        {"word", 1, 0},           {"linear~algebra", 2, 0}, {"algebra,~linear", 2, 1},
-        {"a~b~c", 3, 0},          {"c,~a~b", 3, 1},         {"b~c,~a", 3, 2},
+        {"word", 1, 0},  {"linear~algebra", 2, 0}, {"algebra,~linear", 2, 1},
+        {"a~b~c", 3, 0}, {"c,~a~b", 3, 1},         {"b~c,~a", 3, 2},
         {"a,b", 1, 1},
     };
     for (const Case& c : cases) {
@@ -322,12 +339,12 @@ TEST(WordEncoding, LineFormatFontsAndShownLength) {
     const Case cases[] = {
         {"test\\6~\\1word", 2, 0, 9},
         {"word,\\6~\\1test", 2, 1, 10},
-        {"a\\\\b", 1, 0, 3},        // doubled backslash shows one
-        {"\\3,\\1x", 1, 0, 2},      // a comma of another font does not mark a flip
+        {"a\\\\b", 1, 0, 3},   // doubled backslash shows one
+        {"\\3,\\1x", 1, 0, 2}, // a comma of another font does not mark a flip
         {"\\6~\\1", 2, 0, 1},
-        {"a\\3\\\\\\1", 1, 0, 2},   // a backslash of another font
-        {"ab\\", 1, 0, 2},          // a lone escape at the end shows nothing
-        {"x~y", 1, 0, 3},           // a tilde of the standard font is a character
+        {"a\\3\\\\\\1", 1, 0, 2}, // a backslash of another font
+        {"ab\\", 1, 0, 2},        // a lone escape at the end shows nothing
+        {"x~y", 1, 0, 3},         // a tilde of the standard font is a character
     };
     for (const Case& c : cases) {
         Word w(c.text, 0, 0);
@@ -353,7 +370,10 @@ TEST(WordEncoding, StructuredFontMarksAndShownLength) {
         int nchar;
     };
     const Case cases[] = {
-        {"test\x05" "6~\x05" "1word", 2, 13}, // font marks show as characters
+        {"test\x05"
+         "6~\x05"
+         "1word",
+         2, 13}, // font marks show as characters
         {"a\\\\b", 1, 4},
         {"(F6 x)", 1, 1}, // the group covers five bytes
         {"(a", 1, 1},
@@ -372,7 +392,8 @@ TEST(WordEncoding, SeparatorFollowsTheBuild) {
     setBuild(vorlex3Build);
     EXPECT_STREQ(squiggle, "\\ ~\\1");
     setBuild(vorlexBuild);
-    EXPECT_STREQ(squiggle, "\x05 ~\x05" "1");
+    EXPECT_STREQ(squiggle, "\x05 ~\x05"
+                           "1");
 }
 
 // Words of letters, doubled escapes and, in the line format, characters of
@@ -399,7 +420,8 @@ TEST_P(Encoded, FlipUnflipLaw) {
     for (int round = 0; round < 2000; ++round) {
         int words = 2 + static_cast<int>(rng() % (MAXPHRASELEN - 1));
         std::string natural = randomWord(rng);
-        for (int i = 1; i < words; ++i) natural += squiggle + randomWord(rng);
+        for (int i = 1; i < words; ++i)
+            natural += squiggle + randomWord(rng);
         int n = 1 + static_cast<int>(rng() % (words - 1));
         Word w(natural.c_str(), 1, 1);
         w.flip(n);
@@ -417,7 +439,8 @@ TEST_P(Encoded, FlipUnflipLaw) {
 
 TEST_P(Encoded, FlippingAFlippedPhraseStaysInItsBuffer) {
     Word w(text("a~b~c~d").c_str(), 0, 0);
-    for (int i = 0; i < 20; ++i) w.flip(1);
+    for (int i = 0; i < 20; ++i)
+        w.flip(1);
     EXPECT_EQ(std::strlen(w.word), text("a~b~c~d").size() + 20);
 }
 

@@ -11,7 +11,9 @@ WordQueue::WordQueue(int size) : size(size > 0 ? size : 1), items(nullptr), head
     if (!items) error("WordQueue::WordQueue", ms_memoryError, nullptr);
 }
 
-WordQueue::~WordQueue() { delete[] items; }
+WordQueue::~WordQueue() {
+    delete[] items;
+}
 
 Word* WordQueue::add(Word* word) {
     if (!word || isfull()) return nullptr;
@@ -59,7 +61,8 @@ Word* WordQueue::phrase(int n) {
 Word* WordQueue::glue(int n) {
     Word* p = phrase(n);
     if (!p) return nullptr;
-    for (int i = 0; i < n; ++i) delete remove();
+    for (int i = 0; i < n; ++i)
+        delete remove();
     head = (head + size - 1) % size;
     items[head] = p;
     ++count;
@@ -67,5 +70,6 @@ Word* WordQueue::glue(int n) {
 }
 
 void WordQueue::print() const {
-    for (int i = 0; i < count; ++i) look(i)->print();
+    for (int i = 0; i < count; ++i)
+        look(i)->print();
 }

@@ -19,7 +19,8 @@ class PhraseQueue : public ::testing::TestWithParam<const IndexBuild*> {
         squiggle[1] = symbolFont;
     }
     void TearDown() override {
-        while (Word* w = queue.remove()) delete w;
+        while (Word* w = queue.remove())
+            delete w;
         setBuild(vorlexBuild);
         squiggle[1] = ' ';
     }
@@ -38,7 +39,8 @@ class PhraseQueue : public ::testing::TestWithParam<const IndexBuild*> {
     }
     std::string contents() const {
         std::string out;
-        for (int i = 0; i < queue.length(); ++i) out += std::string(queue.look(i)->word) + "|";
+        for (int i = 0; i < queue.length(); ++i)
+            out += std::string(queue.look(i)->word) + "|";
         return out;
     }
 
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, PhraseQueue, ::testing::Values(&vorlexBuild, &v
 
 TEST_P(PhraseQueue, FullQueueRefuses) {
     EXPECT_TRUE(queue.isempty());
-    for (int i = 0; i < 6; ++i) ASSERT_NE(push("w" + std::to_string(i)), nullptr);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_NE(push("w" + std::to_string(i)), nullptr);
     EXPECT_TRUE(queue.isfull());
     Word extra("extra", 1, 1);
     EXPECT_EQ(queue.add(&extra), nullptr);
@@ -59,18 +62,21 @@ TEST_P(PhraseQueue, FullQueueRefuses) {
 }
 
 TEST_P(PhraseQueue, WrapsAround) {
-    for (int i = 0; i < 6; ++i) push("w" + std::to_string(i));
+    for (int i = 0; i < 6; ++i)
+        push("w" + std::to_string(i));
     for (int i = 0; i < 3; ++i) {
         Word* w = queue.remove();
         EXPECT_STREQ(w->word, ("w" + std::to_string(i)).c_str());
         delete w;
     }
-    for (int i = 6; i < 9; ++i) push("w" + std::to_string(i));
+    for (int i = 6; i < 9; ++i)
+        push("w" + std::to_string(i));
     EXPECT_EQ(contents(), "w3|w4|w5|w6|w7|w8|");
     EXPECT_EQ(queue.look(-1), nullptr);
     EXPECT_EQ(queue.look(6), nullptr);
     // Gluing across the end of the ring keeps the order.
-    for (int i = 0; i < 2; ++i) delete queue.remove();
+    for (int i = 0; i < 2; ++i)
+        delete queue.remove();
     Word* p = queue.glue(3);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(contents(), text("w5~w6~w7") + "|w8|");
@@ -154,14 +160,17 @@ TEST_P(PhraseQueue, PhrasesMustFitTheirBuffer) {
     EXPECT_EQ(queue.glue(2), nullptr);
     EXPECT_EQ(queue.length(), 2);
     // Six long words never overflow; neither does one word longer than the buffer.
-    while (Word* w = queue.remove()) delete w;
-    for (int i = 0; i < 6; ++i) push(std::string(MAXWORDLEN, 'a' + i));
+    while (Word* w = queue.remove())
+        delete w;
+    for (int i = 0; i < 6; ++i)
+        push(std::string(MAXWORDLEN, 'a' + i));
     EXPECT_EQ(queue.phrase(6), nullptr);
     Word* five = queue.phrase(5);
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(five->phraseLength(), 5);
     delete five;
-    while (Word* w = queue.remove()) delete w;
+    while (Word* w = queue.remove())
+        delete w;
     push(std::string(500, 'z'));
     EXPECT_EQ(queue.phrase(1), nullptr);
 }

@@ -28,7 +28,8 @@ bool readPiece(TextInput& in, unsigned char (&piece)[PIECE + 1], int& length) {
 }
 
 void identityLower() {
-    for (int c = 0; c < 256; ++c) dr_lower[c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 256; ++c)
+        dr_lower[c] = static_cast<unsigned char>(c);
 }
 
 // All characters of the piece get `weight`; a two-character token folds its
@@ -65,7 +66,8 @@ const unsigned char* skipEscape(const unsigned char* p) {
 
 void dr_sortBuiltin() {
     identityLower();
-    for (int c = 0; c < 256; ++c) dr_order[c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 256; ++c)
+        dr_order[c] = static_cast<unsigned char>(c);
     dr_order[static_cast<unsigned char>('~')] = ' ';
     for (int c = 'A'; c <= 'Z'; ++c) {
         dr_lower[c] = static_cast<unsigned char>(c + 32);
@@ -75,7 +77,8 @@ void dr_sortBuiltin() {
 
 void dr_sortFrom(TextInput& in) {
     identityLower();
-    for (int c = 0; c < 256; ++c) dr_order[c] = 255;
+    for (int c = 0; c < 256; ++c)
+        dr_order[c] = 255;
     unsigned char piece[PIECE + 1];
     int length = 0;
     unsigned char weight = 1; // wraps after 255 lines, as the 8-bit weight did

@@ -10,7 +10,9 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 void sortFromText(const std::string& bytes) {
     TextInput in;
@@ -18,7 +20,9 @@ void sortFromText(const std::string& bytes) {
     dr_sortFrom(in);
 }
 
-unsigned char u(char c) { return static_cast<unsigned char>(c); }
+unsigned char u(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 class Collation : public ::testing::Test {
   protected:
@@ -49,7 +53,10 @@ TEST_F(Collation, BuiltinOrder) {
         {"", "a", -1},
         // The tie of a phrase sorts as a blank, before any letter.
         {"linear\\6~\\1map", "lineare", -1},
-        {"linear\x05" "6~\x05" "1map", "lineare", -1},
+        {"linear\x05"
+         "6~\x05"
+         "1map",
+         "lineare", -1},
         // Line-format font switches are not compared; a doubled backslash is one.
         {"\\3x\\1y", "xy", 0},
         {"a\\\\b", "a]b", -1},
@@ -144,7 +151,8 @@ TEST_F(Collation, LongLinesAreReadInPiecesOf79) {
 
 TEST_F(Collation, WeightsWrapAfter255Lines) {
     std::string text;
-    for (int line = 1; line <= 257; ++line) text += line == 256 ? "p\n" : line == 257 ? "q\n" : "\n";
+    for (int line = 1; line <= 257; ++line)
+        text += line == 256 ? "p\n" : line == 257 ? "q\n" : "\n";
     sortFromText(text);
     EXPECT_EQ(dr_order[u('p')], 0);
     EXPECT_EQ(dr_order[u('q')], 1);
