@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -68,6 +69,36 @@ void rewriteWidths(const BufRef& head, const std::vector<std::optional<long>>& w
 
 long absWidth(long w) { return w < 0 ? -w : w; }
 
+// Content width of a cell of the column `own`; `spanned(n)` gives the
+// absolute widths of the n - 1 columns to its right that a span of n covers.
+template <class Spanned>
+long cellWidth(const BufRef& run, const CellInfo& own, int& span, Spanned spanned) {
+    span = 0;
+    long width = 0;
+    int align = own.align;
+    if (sd_type(run, 0) == TX_MCELL) {
+        Mcell m = sd_mcellAt(run, 0);
+        span = m.count;
+        if (m.ch != '0') align = m.ch;
+        width -= spanned(m.count);
+    }
+    if (align == 'T') return absWidth(own.width);
+    for (size_t pos = 0; sd_type(run, pos) != TX_END; pos = sd_next(run, pos)) {
+        switch (sd_type(run, pos)) {
+        case TX_CHAR:
+        case TX_BLOCK:
+        case TX_UH:
+        case TX_C: width += 1; break;
+        case TX_S: width -= 1; break;
+        case TX_BOX:
+            if (align != 'D') width += sd_boxWidth(sd_boxAt(run, pos));
+            break;
+        default: break;
+        }
+    }
+    return width;
+}
+
 // Widths of one box to fit: the columns CINFO gives, as parsed before any
 // rewriting.
 void fitBox(const Box& box) {
@@ -77,13 +108,21 @@ void fitBox(const Box& box) {
     size_t ncols = size_t(box.ncols);
     size_t rows = size_t(box.ncells) / ncols;
     std::vector<std::optional<long>> widths(info.size());
+    // before[k]: the absolute widths of the columns left of k, so that a
+    // span of any length costs one subtraction.
+    std::vector<long> before(info.size() + 1, 0);
+    for (size_t k = 0; k < info.size(); ++k) before[k + 1] = before[k] + absWidth(info[k].width);
     size_t spanEnd = 0;
     for (size_t i = 0; i < info.size(); ++i) {
         long widest = 0;
-        std::span<const CellInfo> columns(info.begin() + long(i), info.end());
+        auto spanned = [&before, i](long count) {
+            if (count <= 1) return 0L;
+            size_t end = std::min(before.size() - 1, i + size_t(std::min<long>(count, long(before.size()))));
+            return before[end] - before[i + 1];
+        };
         for (size_t j = 0; j < rows; ++j) {
             int span = 0;
-            long w = sd_cellWidth(sd_cell(box, j * ncols + i), columns, span);
+            long w = cellWidth(sd_cell(box, j * ncols + i), info[i], span, spanned);
             if (span > 1 && i + size_t(span) > spanEnd) spanEnd = i + size_t(span);
             widest = std::max(widest, w);
         }
@@ -206,30 +245,11 @@ long sd_blineValue(const Box& box) {
 long sd_cellWidth(const BufRef& run, std::span<const CellInfo> info, int& span) {
     span = 0;
     if (info.empty()) return 0;
-    long width = 0;
-    int align = info[0].align;
-    if (sd_type(run, 0) == TX_MCELL) {
-        Mcell m = sd_mcellAt(run, 0);
-        span = m.count;
-        if (m.ch != '0') align = m.ch;
-        for (long k = 1; k < m.count && size_t(k) < info.size(); ++k)
-            width -= absWidth(info[size_t(k)].width);
-    }
-    if (align == 'T') return absWidth(info[0].width);
-    for (size_t pos = 0; sd_type(run, pos) != TX_END; pos = sd_next(run, pos)) {
-        switch (sd_type(run, pos)) {
-        case TX_CHAR:
-        case TX_BLOCK:
-        case TX_UH:
-        case TX_C: width += 1; break;
-        case TX_S: width -= 1; break;
-        case TX_BOX:
-            if (align != 'D') width += sd_boxWidth(sd_boxAt(run, pos));
-            break;
-        default: break;
-        }
-    }
-    return width;
+    return cellWidth(run, info[0], span, [info](long count) {
+        long sum = 0;
+        for (long k = 1; k < count && size_t(k) < info.size(); ++k) sum += absWidth(info[size_t(k)].width);
+        return sum;
+    });
 }
 
 void sd_fitColumns(const BufRef& run) {

@@ -260,6 +260,18 @@ TEST(SdWidth, WidestRowDecidesAndSpansProtect) {
     // Column 0: max(12 - 9, 3) = 3, but the span covers it; column 1: 1, covered;
     // column 2: 4, not covered, narrowed.
     EXPECT_EQ(head(box), "(DIM 2 3)\n(CINFO 10 1 L 9 1 L 4 1 L)");
+
+    // A span past the last column subtracts the columns there are, and
+    // protects every column from its own on.
+    Box past = makeBox("(DIM 1 3)\n(CINFO 1 1 L 1 1 L 5 1 L)", 1, 3);
+    fill(past, 0, "");
+    TextRun* wide = cell(past, 1);
+    wide->appendMcell('0', 9);
+    for (int k = 0; k < 10; ++k) wide->appendChar('w', 1);
+    wide->appendEnd();
+    fill(past, 2, "abc");
+    fitBoxAlone(past);
+    EXPECT_EQ(head(past), "(DIM 1 3)\n(CINFO 1 1 L 5 1 L 5 1 L)");
 }
 
 TEST(SdWidth, NestedBoxesAreFittedFirst) {
