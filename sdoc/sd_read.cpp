@@ -294,8 +294,14 @@ int sd_isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 void sd_readTag(SdInput& f, char* buf, int n) {
     if (n <= 0) return;
     int stored = 0;
-    while (stored < n - 1) {
+    for (;;) {
         int c = f.get();
+        if (stored == n - 1) {
+            // A full buffer: the white space that ends a tag of exactly this
+            // length still belongs to it, anything else stays content.
+            if (!sd_isWhite(c)) f.unget(c);
+            break;
+        }
         if (c == SD_EOF || sd_isWhite(c)) break;
         if (c == ')' || c == 0) { // a NUL byte cannot be held in a tag: it stays content
             f.unget(c);

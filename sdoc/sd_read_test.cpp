@@ -96,6 +96,9 @@ TEST(SdReadTag, CutsAtWhiteSpaceParenthesisOrThirtyOneBytes) {
         {"((X 1)", "((X", "1)"},
         {"ab\\", "ab", ""},
         {forty + " z", std::string(31, 'x'), std::string(9, 'x') + " z"},
+        {std::string(31, 'x') + " z", std::string(31, 'x'), "z"},
+        {std::string(31, 'x') + ")", std::string(31, 'x'), ")"},
+        {std::string(31, 'x'), std::string(31, 'x'), ""},
         {std::string(30, 'y') + "\\)" + "q", std::string(30, 'y') + ")", "q"},
         {std::string("a\0b c", 5), "a", std::string("\0b c", 4)},
     };
