@@ -9,17 +9,6 @@ FatalCleanup fatalCleanup = nullptr;
 
 void setFatalCleanup(FatalCleanup cleanup) { fatalCleanup = cleanup; }
 
-std::string errorReport(const char* message, const char* detail) {
-    std::string text = "\nTALLIX ERROR: ";
-    text += message;
-    if (detail) {
-        text += ' ';
-        text += detail;
-    }
-    text += ".\n";
-    return text;
-}
-
 void error(const char* message, const char* detail) {
     if (FatalCleanup cleanup = fatalCleanup) {
         fatalCleanup = nullptr; // a fault inside the cleanup must not loop

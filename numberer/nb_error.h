@@ -12,9 +12,6 @@
 // "Out of memory" with the operation that could not allocate.
 [[noreturn]] void outOfMemory(const char* operation);
 
-// The text of the report, without printing it (for the report and tests).
-std::string errorReport(const char* message, const char* detail);
-
 // Called once by `error` before the report is printed, so that files still
 // being written are removed and every earlier file is left as it was.
 using FatalCleanup = void (*)();

@@ -133,6 +133,44 @@ std::vector<std::string> number(const std::vector<std::string>& book, bool remov
 
 std::string number1(const std::string& doc, bool removeVars = false) { return number({doc}, removeVars)[0]; }
 
+// A run that reports a fault by returning false instead of ending the program.
+bool walkOrFail(int pass, Cells& doc) {
+    for (long pos = 0; pos < static_cast<long>(doc.cells.size());) {
+        if (doc.cells[pos].ch == '|' && doc.cells[pos].font == 1) {
+            stepPage();
+            ++pos;
+            continue;
+        }
+        if (doc.fontAt(pos) != CF || doc.charAt(pos) == ' ') {
+            ++pos;
+            continue;
+        }
+        CounterVar var;
+        if (recogniseVar(doc, pos, var)) return false;
+        if (pass == 1 && collectVar(var)) return false;
+        if (pass == 2) applyVar(2, doc, var, [] { return std::string(); });
+        pos = var.end;
+    }
+    return true;
+}
+
+bool tryNumber(std::string& doc, bool removeVars, const char* styles) {
+    tablesClear();
+    runStateClear();
+    counters.clear();
+    oldCounters.clear();
+    readStylesText(oldCounters, styles);
+    readStylesText(counters, styles);
+    settings.removeVars = removeVars;
+    Cells cells(doc);
+    startPass();
+    if (!walkOrFail(1, cells)) return false;
+    startPass();
+    walkOrFail(2, cells);
+    doc = cells.notation();
+    return true;
+}
+
 class Vars : public testing::Test {
 protected:
     void SetUp() override { startRun(STYLES); }
@@ -313,6 +351,44 @@ TEST_F(Vars, TocCountersAreNotedInPassTwo) {
     startPass();
     walk(2, doc);
     EXPECT_TRUE(tocHit);
+}
+
+// Running again on its own output reproduces it, whatever mix of variables
+// the document holds (each variable set off from the next as writers do);
+// no document makes the numbering crash or hang.
+TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
+    const char* const styleFiles[] = {STYLES, "H - A - 1\nS H i : 1\nE S 1 / 2\n", "E P a\nF E I - -1\n"};
+    const char* const tokens[] = {
+        "`E", "`E12", "`E7", "`e3", "`e12", "`e", "`E=2", "`S", "`s1", "`H", "`H=1", "`S=0", "`F", "`f2",
+        "`<lab", "`<lab=1.2", "`<zz", "`>lab=E", "`>zz=S", "`>lab=f", "`?", "`P", "`Pword", "`p7",
+        "`Ex:1", "`e2/3", "`Eword", "word", "3.4", "|", "`<lab=II:3",
+    };
+    const char* const gaps[] = {" ", ", ", " (", ") ", "|"};
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int numbered = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string doc;
+        int length = 1 + next() % 12;
+        for (int i = 0; i < length; ++i) {
+            doc += tokens[next() % (sizeof tokens / sizeof *tokens)];
+            doc += gaps[next() % (sizeof gaps / sizeof *gaps)];
+        }
+        const char* styles = styleFiles[round % 3];
+        std::string once = doc;
+        if (!tryNumber(once, false, styles)) continue;
+        ++numbered;
+        // References to variables numbered for the first time gain a "?"
+        // that the second run resolves; from then on the text stays.
+        std::string twice = once;
+        ASSERT_TRUE(tryNumber(twice, false, styles)) << doc << " -> " << once;
+        std::string thrice = twice;
+        ASSERT_TRUE(tryNumber(thrice, false, styles)) << doc << " -> " << once << " -> " << twice;
+        EXPECT_EQ(thrice, twice) << "from " << doc << " -> " << once << " (styles " << round % 3 << ")";
+        std::string removed = doc;
+        tryNumber(removed, true, styles);
+    }
+    EXPECT_GT(numbered, 500);
 }
 
 TEST_F(Vars, OldNumbersWithoutTextStepInTheLineBuild) {
