@@ -4,21 +4,24 @@
 #
 # The book is made from the licence texts every Debian system ships: their
 # paragraphs, repeated until the book holds at least 20 MB, cut into ten
-# chapters, with a page end about every 50 kB. Their vocabulary (about 2000
+# chapters, with 500 pages (PAGES=n for another count) whatever the size. Their vocabulary (about 2000
 # words) stays well below the 5000-entry word table, as a real book's would.
+# With vocabulary and pages fixed, the index is the same size for any book
+# size, and so must be the memory the run needs: it grows with the page
+# references the index holds, never with the bytes read.
 #
-#   bench/bench.sh [bin-dir] [megabytes]
+#   bench/bench.sh [bin-dir] [megabytes]    (KEEP=1 keeps the book)
 set -euo pipefail
 bin="$(cd "${1:-build/bin}" && pwd)"
 megabytes="${2:-20}"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+if [ -n "${KEEP:-}" ]; then echo "book kept in $work" >&2; else trap 'rm -rf "$work"' EXIT; fi
 
 sources=$(find /usr/share/common-licenses -type f | sort)
 [ -n "$sources" ] || sources=$(ls /usr/share/doc/*/copyright | head -200)
 
 # One format-4 chapter per 1/10 of the target size.
-awk -v dir="$work" -v target=$((megabytes * 1024 * 1024)) '
+awk -v dir="$work" -v target=$((megabytes * 1024 * 1024)) -v pages="${PAGES:-500}" '
 function esc(s) { gsub(/\\/, "\\\\", s); gsub(/\(/, "\\(", s); gsub(/\)/, "\\)", s); gsub(/[\001-\010\013-\037]/, " ", s); return s }
 function flush() { if (par != "") { pars[n++] = esc(par); par = "" } }
 { if ($0 ~ /^[ \t\f]*$/) flush(); else par = (par == "" ? $0 : par " " $0) }
@@ -32,7 +35,7 @@ END {
         tmp = file ".body"
         while (body < per) {
             t = pars[i % n]; i++
-            if (sincePage > 50000) { t = t "(E S)"; sincePage = 0 }
+            if (sincePage > target / pages) { t = t "(E S)"; sincePage = 0 }
             printf "%s\n(T %s))\n", head, t > tmp
             body += length(t) + length(head) + 6; sincePage += length(t); count++
         }
@@ -57,8 +60,10 @@ t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
 wc_s=$(calc "$t1 - $t0")
 vx_s=$(calc "$t2 - $t1")
 peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' vorlex.time)
-tail -c 200 vorlex.out | tr '\r' '\n' | grep 'words written' || true
+tail -c 200 vorlex.out | tr '\r' '\n' | grep 'words written' | tail -1 || true
 printf 'wc -w:     %8.3f s\n' "$wc_s"
 printf 'vorlex -a: %8.3f s\n' "$vx_s"
 printf 'ratio:     %8.2f (vorlex / wc)\n' "$(calc "$vx_s / $wc_s")"
-printf 'vorlex peak memory: %d kB\n' "$peak"
+refs=$(awk '/^\(T / { sub(/^\(T [^ ]* ?/, ""); n += gsub(/[0-9]+/, "") } END { print n + 0 }' BOOK.NDX)
+printf 'vorlex peak memory: %d kB (index: %d entries, %d page references)\n' "$peak" \
+  "$(grep -c '^(T [^<]' BOOK.NDX)" "$refs"

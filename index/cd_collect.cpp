@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
+#include "index/build.h"
 #include "index/cd.h"
 #include "index/cd_dict.h"
 #include "index/ha.h"
@@ -12,10 +15,54 @@
 #include "index/wq.h"
 #include "platform/pl.h"
 #include "platform/tx.h"
+#include "screen/dr_collate.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_stream.h"
 
 namespace {
+
+// The folded starts of the table's entries that hold an escape byte: only
+// such an entry can equal a phrase, and it can equal a phrase beginning
+// with word h only when its start equals h's. The start is the text mapped
+// through dr_lower, cut where a character folds to the escape byte.
+std::unordered_set<std::string> phraseStarts;
+
+std::string foldedStart(const char* text, bool& hasEscape) {
+    const unsigned char escape = dr_lower[static_cast<unsigned char>(build().escapeByte)];
+    std::string start;
+    hasEscape = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        unsigned char c = dr_lower[*p];
+        if (c == escape) {
+            hasEscape = true;
+            break;
+        }
+        start += static_cast<char>(c);
+    }
+    return start;
+}
+
+// Whether a character of `text` folds to the escape byte.
+bool holdsEscape(const char* text) {
+    const unsigned char escape = dr_lower[static_cast<unsigned char>(build().escapeByte)];
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (dr_lower[*p] == escape) return true;
+    return false;
+}
+
+void notePhrase(const Word* entry) {
+    if (!holdsEscape(entry->word)) return;
+    bool hasEscape;
+    std::string start = foldedStart(entry->word, hasEscape);
+    if (hasEscape) phraseStarts.insert(std::move(start));
+}
+
+// Whether some entry of the table could be a phrase that begins with h.
+bool mayStartPhrase(const Word* h) {
+    if (phraseStarts.empty()) return false;
+    bool hasEscape;
+    return phraseStarts.count(foldedStart(h->word, hasEscape)) != 0;
+}
 
 bool isIndexName(const std::string& name) {
     return name.size() >= 4 && pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
@@ -34,6 +81,9 @@ void fill(Document& doc, WordQueue& queue, int n) {
 // table holds exactly, or 0. The probe order of the table decides between
 // two known phrases sharing a start.
 int knownPhrase(Document& doc, WordQueue& queue, HashTable& table) {
+    // Reading ahead changes nothing but when words are read, so a search
+    // that cannot match is left out.
+    if (!mayStartPhrase(queue.look(0))) return 0;
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
         fill(doc, queue, n);
         Word* p = queue.phrase(n);
@@ -53,14 +103,14 @@ void takeTiedPhrase(WordQueue& queue, HashTable& table) {
     Word* h = queue.look(0);
     h->type = WD_INCLUDE;
     if (runSettings.flipPhrases && h->flipLength() == 0 && h->flipto == 0) h->flip(1);
-    table.add(queue.remove());
+    cd_addWord(table, queue.remove());
 }
 
 void takeWord(WordQueue& queue, HashTable& table) {
     Word* h = queue.look(0);
     Word* e = table.find(h);
     if (!e || e->maybe()) h->type = WD_MAYBE;
-    table.add(queue.remove());
+    cd_addWord(table, queue.remove());
 }
 
 // Reads one word into the queue unless it is full (a box's cells share the
@@ -106,7 +156,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
         }
         if (int n = knownPhrase(doc, queue, table)) {
             queue.glue(n);
-            table.add(queue.remove());
+            cd_addWord(table, queue.remove());
             continue;
         }
         takeWord(queue, table);
@@ -114,6 +164,14 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
 }
 
 } // namespace
+
+Word* cd_addWord(HashTable& table, Word* word) {
+    Word* entry = table.add(word);
+    if (entry) notePhrase(entry);
+    return entry;
+}
+
+void cd_forgetPhrases() { phraseStarts.clear(); }
 
 int cd_readWords(Document& doc, HashTable& table) {
     WordQueue queue(MAXPHRASELEN);

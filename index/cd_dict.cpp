@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "index/cd.h"
+#include "index/cd_collect.h"
 #include "index/ha.h"
 #include "index/ms.h"
 #include "index/rd.h"
@@ -45,7 +46,7 @@ struct DictReader {
         if (section == WD_MAYBE && mode != DICT_INPUT)
             delete w;
         else
-            table.add(w);
+            cd_addWord(table, w);
     }
 };
 

@@ -19,11 +19,26 @@ constexpr int FONTNAMELEN = 15; // 14 characters and the terminator
 const char separators[] = ".,;:!?&+(){}[]/<>`\"~";
 const char wordExtras[] = "-_,/0123456789";
 
+// Membership tables of the character sets above, and the position
+// character of every font byte of a run: the scanner asks for each
+// character it looks at.
+struct CharTables {
+    bool separator[256] = {};
+    bool wordExtra[256] = {};
+    char fontChar[256] = {};
+    CharTables() {
+        for (const char* p = separators; *p; ++p) separator[static_cast<unsigned char>(*p)] = true;
+        for (const char* p = wordExtras; *p; ++p) wordExtra[static_cast<unsigned char>(*p)] = true;
+        for (int f = 0; f < 256; ++f) fontChar[f] = static_cast<char>(ft_font2char(f));
+    }
+};
+const CharTables tables;
+
 // The look-ahead token of `Document::index`, shared by every document read.
 char lookahead[RD_BUFLEN];
 
 bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isRoman(int c) { return c != 0 && std::strchr("ivxIVX", c) != nullptr; }
+bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
 
 bool lineFormat() { return build().documentFormat == 3; }
 char escapeByte() { return lineFormat() ? '\\' : RD_FONTMARK; }
@@ -89,7 +104,7 @@ int rd_isFontChange(int c) {
 
 int rd_isSeparator(int c, int font) {
     if (c == 0 || c == 12 || c == ' ') return 1;
-    if (ft_isAlphaFont(font)) return std::strchr(separators, c) != nullptr ? 1 : 0;
+    if (ft_isAlphaFont(font)) return c >= 0 && c < 256 && tables.separator[c] ? 1 : 0;
     if (font == symbolFont) return c != '~' ? 1 : 0;
     return 0;
 }
@@ -111,7 +126,7 @@ int rd_isWord(const char* text) {
         if (isLetter(*p)) {
             ++letters;
             if (!isRoman(*p)) allRoman = false;
-        } else if (std::strchr(wordExtras, *p) == nullptr) {
+        } else if (!tables.wordExtra[*p]) {
             bad = true;
         }
     }
@@ -147,13 +162,22 @@ void Document::scan(const BufRef& text) {
 }
 
 int Document::look() {
+    // Characters, by far the most common element, are read straight from
+    // the run's bytes: the character, then its font byte.
+    if (const Buffer* b = run.get()) {
+        const unsigned char* d = b->data();
+        if (d && col + 1 < b->length() && d[col] > SD_MAXCODE) {
+            font = tables.fontChar[d[col + 1]];
+            return d[col];
+        }
+    }
     for (;; col = sd_next(run, col)) {
         switch (sd_type(run, col)) {
         case TX_END:
         case TX_BOX:
             return -1;
         case TX_CHAR:
-            font = static_cast<char>(ft_font2char(sd_font(run, col)));
+            font = tables.fontChar[sd_font(run, col) & 0xFF];
             return sd_char(run, col);
         case TX_E: {
             int e = sd_eAt(run, col);
@@ -167,6 +191,13 @@ int Document::look() {
 }
 
 void Document::eat() {
+    if (const Buffer* b = run.get()) {
+        const unsigned char* d = b->data();
+        if (d && col + 1 < b->length() && d[col] > SD_MAXCODE) {
+            col += 2;
+            return;
+        }
+    }
     if (sd_type(run, col) != TX_END) col = sd_next(run, col);
 }
 

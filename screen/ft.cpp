@@ -4,6 +4,7 @@
 #include <cstring>
 
 char symbolFont = '6';
+unsigned char ft_alphaByChar[256];
 
 namespace {
 
@@ -57,6 +58,8 @@ int ft_read(const char* name, int ch) {
     if (slot.name[0] != '\0') return std::strcmp(slot.name, wanted) == 0 ? 0 : -1;
     std::memcpy(slot.name, wanted, sizeof wanted);
     slot.alpha = isAlphaName(slot.name);
+    for (int c = 0; c < 256; ++c)
+        if (ft_char2font(c) == ft_char2font(ch)) ft_alphaByChar[c] = slot.alpha;
     if (std::strcmp(slot.name, "SYMBOL") == 0) symbolFont = static_cast<char>(ch);
     return 0;
 }
@@ -66,7 +69,6 @@ const char* ft_name(int position) {
     return fonts[position].name;
 }
 
-int ft_isAlphaFont(int ch) { return fonts[ft_char2font(ch)].alpha ? 1 : 0; }
 
 const unsigned char* ft_addr(int position, int code) {
     if (position < 0 || position >= FT_NFONTS) return nullptr;
@@ -92,5 +94,6 @@ int ft_fontHeader(const FontSink& file, FontHeaderForm form) {
 
 void ft_reset() {
     std::memset(fonts, 0, sizeof fonts);
+    std::memset(ft_alphaByChar, 0, sizeof ft_alphaByChar);
     symbolFont = '6';
 }

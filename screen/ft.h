@@ -30,8 +30,12 @@ int ft_read(const char* name, int ch);
 // The name held at a position ("" for a free one).
 const char* ft_name(int position);
 
+// Whether the font at the position of each character is alphabetic; kept by
+// ft_read for the scanner, which asks for every character it looks at.
+extern unsigned char ft_alphaByChar[256];
+
 // 1 when the font at the position of `ch` is alphabetic, else 0.
-int ft_isAlphaFont(int ch);
+inline int ft_isAlphaFont(int ch) { return ft_alphaByChar[static_cast<unsigned char>(ch)]; }
 
 // Glyphs of a loaded screen font; null while none are loaded.
 const unsigned char* ft_addr(int position, int code);
