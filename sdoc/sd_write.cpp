@@ -138,6 +138,17 @@ class Writer {
         stack_.pop_back();
     }
 
+    // The paragraph count to write. With paragraphs beyond the count kept,
+    // records never filled are not counted: they are written as nothing, and
+    // a kept paragraph would read back into their place.
+    static size_t writtenCount(const Block& block, size_t npars) {
+        if (sd_text(block.extra).empty()) return npars;
+        size_t filled = 0;
+        for (size_t i = 0; i < npars; ++i)
+            if (sd_par(block, i).head.hasStorage()) ++filled;
+        return filled;
+    }
+
     // Paragraphs beyond the count come after the counted ones, as read.
     void stepBlock(Frame& fr) {
         const Block& block = *fr.block;
@@ -150,7 +161,7 @@ class Writer {
                 return;
             }
             f_.print("(BLOCK (NPARS ");
-            f_.printNumber(block.npars);
+            f_.printNumber(writtenCount(block, npars));
             f_.put(')');
             sd_newline(f_);
             return;
@@ -175,7 +186,10 @@ class Writer {
             }
             f_.print("(PAR ");
             f_.print(sd_text(par.head));
-            if (sd_type(par.run, 0) != TX_END) {
+            // An empty run is left out, unless a tail follows it: without
+            // its T group the tail would read back as head, and a T group
+            // kept in the tail would become the run.
+            if (sd_type(par.run, 0) != TX_END || par.tail.hasStorage()) {
                 sd_newline(f_);
                 pushRun(par.run, 0);
             }

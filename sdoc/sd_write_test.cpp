@@ -231,30 +231,47 @@ namespace {
 
 // Reads the group that opens `text` ("(" and `tag` first) with `read`, and
 // writes it back with `write`.
+// `complete` tells whether the group was read to its closing parenthesis.
 template <class Record, class Read, class Write>
-std::string again(std::string_view text, const char* tag, Read read, Write write) {
+std::string again(std::string_view text, const char* tag, Read read, Write write,
+                  bool* complete = nullptr) {
     SdStringInput in(text);
     EXPECT_EQ(in.get(), '(');
     char got[SD_TAGLEN];
     sd_readTag(in, got, SD_TAGLEN);
     EXPECT_STREQ(got, tag);
     Record record;
-    read(record, in);
+    int done = read(record, in);
+    if (complete) *complete = done == 1;
     SdStringOutput out;
     EXPECT_TRUE(write(record, out));
     return out.text();
 }
 
-std::string parAgain(std::string_view text) {
+std::string parAgain(std::string_view text, bool* complete) {
     return again<Paragraph>(
-        text, "PAR", [](Paragraph& p, SdInput& in) { sd_readPar(p, in); },
-        [](const Paragraph& p, SdOutput& out) { return sd_writePar(p, out); });
+        text, "PAR", [](Paragraph& p, SdInput& in) { return sd_readPar(p, in); },
+        [](const Paragraph& p, SdOutput& out) { return sd_writePar(p, out); }, complete);
+}
+
+std::string parAgain(std::string_view text) {
+    bool complete = false;
+    std::string written = parAgain(text, &complete);
+    EXPECT_TRUE(complete) << text.substr(0, 80);
+    return written;
+}
+
+std::string blockAgain(std::string_view text, bool* complete) {
+    return again<Block>(
+        text, "BLOCK", [](Block& b, SdInput& in) { return sd_readBlock(b, in); },
+        [](const Block& b, SdOutput& out) { return sd_writeBlock(b, out); }, complete);
 }
 
 std::string blockAgain(std::string_view text) {
-    return again<Block>(
-        text, "BLOCK", [](Block& b, SdInput& in) { sd_readBlock(b, in); },
-        [](const Block& b, SdOutput& out) { return sd_writeBlock(b, out); });
+    bool complete = false;
+    std::string written = blockAgain(text, &complete);
+    EXPECT_TRUE(complete) << text.substr(0, 80);
+    return written;
 }
 
 struct RoundTrip {
@@ -318,6 +335,8 @@ TEST(SdRoundTrip, NormalisationsHappenOnce) {
         {"(PAR (CSIZE NORMAL)\n(LFT 0 in)\n\n(T x)\n(Z 1)\n)", "(PAR (CSIZE NORMAL)(LFT 0 in)\n(T x)\n(Z 1))\n"},
         {"(PAR (CSIZE\tNORMAL)(T x))", "(PAR (CSIZE NORMAL)\n(T x))\n"},  // tab after a tag
         {"(PAR (ALIGN L)(T ))", "(PAR (ALIGN L))\n"},                     // an empty run loses its T group
+        {"(PAR (ALIGN L)(T )(X 1))", "(PAR (ALIGN L)\n(T )\n(X 1))\n"},  // unless a tail follows it
+        {"(PAR (T )(T a))", "(PAR \n(T )\n(T a))\n"},
         {"(PAR (ALIGN L)(T x)(T y))", "(PAR (ALIGN L)\n(T x)\n(T y))\n"}, // a second run is kept after the first
         {"(PAR \n(T (E L)x(E L)\n\ny(E L)))", "(PAR \n(T (E L)\nx(E L)\n y(E L)))\n"},
         {"(PAR \n(T (S)(S x)(S 300)))", "(PAR \n(T (S 0)(S 0)(S 44)))\n"},
@@ -352,6 +371,10 @@ TEST(SdRoundTrip, Blocks) {
         {"(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T two))\n)\n"},       // beyond the count: kept
         {"(BLOCK (NPARS 0)\n(PAR \n(T one))\n)\n"},
         {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n)\n"},
+        // A paragraph before the count is kept after the counted ones; the
+        // count then names only the records filled, so it stays kept.
+        {"(BLOCK (PAR \n(T early))(NPARS 2)(PAR \n(T one)))",
+         "(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T early))\n)\n"},
     };
     expectRoundTrips(cases, blockAgain);
     EXPECT_EQ(blockAgain("(BLOCK (NPARS 0))"), ""); // an empty block is not written at all
@@ -391,6 +414,38 @@ TEST(SdRoundTrip, LineEndsAreTheFilesOwn) {
             for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2)
                 expected.insert(at, "\r");
         EXPECT_EQ(dir.read("out.qmk"), expected);
+    }
+}
+
+// Whatever the bytes of a paragraph that ends, what the writer wrote once
+// reads back and writes the same: the second round trip is the identity. (A
+// paragraph cut off by the end of input has unclosed groups in its retained
+// text; written back, they cannot nest as they did.)
+TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
+    using namespace std::string_literals;
+    const std::string pieces[] = {
+        "(T ", "(F 2)", "(F x)", "(S -3)", "(S)", "(E L)", "(E ", "(BOX ", "(DIM 1 2)", "(DIM 2",
+        "(N ", "(BLOCK ", "(NPARS 1)", "(NPARS 0)", "(PAR ", "(MCELL 0 2)", "(CINFO 3 1 L)",
+        "(XY ", "\\", "\\(", "\\)", "\\c", "\\h", "\\H", "\\", "(", ")", ")", ")", " ",
+        "\n", "\t", "\r", "a", "B", "\x01", "\0"s, "\x08", "\xff", "\x0b", "\\\x01", "\\\0"s,
+        "(BOX (DIM 1 1)\n", "(N (BLOCK (NPARS 1)\n(PAR ", "(E L)\n", "(T )", "(BOX (DIM 2 1)(T a)",
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int completed = 0;
+    for (int round = 0; round < 20000; ++round) {
+        bool asBlock = round % 2 == 1;
+        std::string input = asBlock ? "(BLOCK " : "(PAR ";
+        int n = int(next() >> 16) % 80;
+        for (int k = 0; k < n; ++k) input += pieces[(next() >> 16) % std::size(pieces)];
+        input += std::string(size_t(next() >> 16) % 12, ')');
+        bool complete = false;
+        std::string first = asBlock ? blockAgain(input, &complete) : parAgain(input, &complete);
+        if (!complete) continue;
+        ++completed;
+        if (asBlock && first.empty()) continue; // nothing to read again
+        std::string second = asBlock ? blockAgain(first) : parAgain(first);
+        ASSERT_TRUE(sameText(second, first)) << "round " << round << "\ninput [" << input << "]\nfirst [" << first << "]\nsecond [" << second << "]";
     }
 }
 
