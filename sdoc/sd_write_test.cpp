@@ -353,6 +353,8 @@ TEST(SdRoundTrip, NormalisationsHappenOnce) {
 // kept as they were.
 TEST(SdRoundTrip, NothingIsLost) {
     using namespace std::string_literals;
+    std::string tag40(40, 'A');
+    std::string tag31(31, 'B');
     std::vector<RoundTrip> cases = {
         {"(PAR \n(T a\x01\x02\x03\x04\x05\x06\x07\x08z))\n"s},
         {"(PAR \n(T a\0b))\n"s},
@@ -360,6 +362,8 @@ TEST(SdRoundTrip, NothingIsLost) {
         {"(PAR (X \x01\0)\n(T \x0b\x0c\x7f\xff)\n \x02)\n"s},
         {"(PAR \n(T (BOX (DIM 1 1)\n\n(T a)(T extra)(T (F 2)more))))\n"},
         {"(PAR \n(T \\(\\)\\\\))\n"},
+        {"(PAR \n(T (" + tag31 + " x)))\n"},
+        {"(PAR \n(T (" + tag40 + " x)))", "(PAR \n(T (" + std::string(31, 'A') + " AAAAAAAAA x)))\n"},
     };
     expectRoundTrips(cases, parAgain);
 }
@@ -429,6 +433,7 @@ TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
         "(XY ", "\\", "\\(", "\\)", "\\c", "\\h", "\\H", "\\", "(", ")", ")", ")", " ",
         "\n", "\t", "\r", "a", "B", "\x01", "\0"s, "\x08", "\xff", "\x0b", "\\\x01", "\\\0"s,
         "(BOX (DIM 1 1)\n", "(N (BLOCK (NPARS 1)\n(PAR ", "(E L)\n", "(T )", "(BOX (DIM 2 1)(T a)",
+        "(" + std::string(31, 'L'), "(" + std::string(40, 'M'), "(" + std::string(30, 'P') + "\\",
     };
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
