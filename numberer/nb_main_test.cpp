@@ -57,6 +57,15 @@ NumbererBuild lineBuild() {
 
 const NumbererBuild testBuild = lineBuild();
 
+NumbererBuild passlessBuild() {
+    NumbererBuild b = tallixBuild;
+    b.documentPass = nullptr;
+    b.tocClose = nullptr;
+    return b;
+}
+
+const NumbererBuild noPassBuild = passlessBuild();
+
 int run(const Words& words) {
     std::vector<const char*> argv{"tallix"};
     for (const std::string& w : words) argv.push_back(w.c_str());
@@ -180,7 +189,7 @@ TEST_F(Run, ReferenceFileCarriesLabelsBetweenRuns) {
 }
 
 TEST_F(Run, WithoutADocumentPassTheRunStopsPlainly) {
-    setBuild(tallixBuild);
+    setBuild(noPassBuild);
     dir.write("A.QMK", "a\n");
     EXPECT_REPORT(run({"A"}), "\nTALLIX ERROR: Document processing is not available in tallix.\n");
 }
