@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -386,6 +387,81 @@ TEST(SdWidthRead, FittedParagraphsChangeOnlyTheirWidths) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(fitted(c.input), c.expected ? c.expected : c.input) << c.input;
+}
+
+} // namespace
+
+namespace {
+
+// The text with the content of every CINFO group reduced to its shape:
+// tokens kept, numbers as "#", white space as one blank.
+std::string shape(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    for (size_t open; (open = text.find("(CINFO", at)) != std::string::npos;) {
+        size_t close = text.find(')', open);
+        if (close == std::string::npos) close = text.size();
+        out += text.substr(at, open - at) + "(CINFO";
+        std::string token;
+        auto flush = [&] {
+            if (token.empty()) return;
+            bool number = token.find_first_not_of("-0123456789") == std::string::npos;
+            out += " " + (number ? std::string("#") : token);
+            token.clear();
+        };
+        for (size_t i = open + 6; i < close; ++i) {
+            if (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')
+                flush();
+            else
+                token += text[i];
+        }
+        flush();
+        at = close;
+    }
+    return out + text.substr(at);
+}
+
+// Fitting random boxes changes nothing but the numbers of their CINFO
+// groups, and never reads or writes outside a buffer.
+TEST(SdWidthRead, FittingRandomBoxesEditsOnlyWidthNumbers) {
+    const char* pieces[] = {"a", "bc", " ", "(S 1)", "(E L)", "\\c", "\\h", "(MCELL 0 2)",
+                            "(MCELL T 3)", "(MCELL 0 -1)", "(F 2)", "(X 1)", "(N (BLOCK (NPARS 1)\n(PAR \n(T n))))"};
+    const char* infos[] = {"5 1 L", "-7 2 T", "0 0 D", "12 99 L", "x", "3", "-2 1 R", "40 1 L\n"};
+    uint32_t seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::function<std::string(int)> box = [&](int depth) {
+        int rows = int(next() % 3), cols = int(next() % 4) - (next() % 5 == 0 ? 1 : 0);
+        std::string b = "(BOX (DIM " + std::to_string(rows) + " " + std::to_string(cols) + ")";
+        if (next() % 6 != 0) {
+            b += "(CINFO";
+            for (int k = int(next() % 5); k > 0; --k) b += std::string(" ") + infos[next() % std::size(infos)];
+            b += ")";
+        }
+        for (int cell = int(next() % 7); cell > 0; --cell) {
+            b += "(T ";
+            for (int k = int(next() % 6); k > 0; --k)
+                b += depth < 3 && next() % 5 == 0 ? box(depth + 1) : pieces[next() % std::size(pieces)];
+            b += ")";
+        }
+        return b + ")";
+    };
+    int changed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = round % 2 ? "(PAR (ALIGN T)\n(T " : "(PAR (ALIGN L)\n(T ";
+        for (int k = int(next() % 4); k >= 0; --k) text += box(0) + "x";
+        text += "))\n";
+        SdStringInput in(text.substr(5));
+        Paragraph par;
+        ASSERT_EQ(sd_readPar(par, in), 1) << text;
+        SdStringOutput before;
+        sd_writePar(par, before);
+        sd_fitParagraph(par);
+        SdStringOutput after;
+        sd_writePar(par, after);
+        ASSERT_EQ(shape(after.text()), shape(before.text())) << text;
+        changed += after.text() != before.text();
+    }
+    EXPECT_GT(changed, 200); // the widths did change
 }
 
 } // namespace
