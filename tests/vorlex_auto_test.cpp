@@ -121,6 +121,15 @@ struct ScanCase {
     std::vector<std::string> included, maybe;
 };
 
+TEST_F(AutomaticRun, ProgressLines) {
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += std::string("w") + char('a' + i % 26) + char('a' + i / 26) + " ";
+    e2e::RunResult r = book({document({text, "last"})});
+    EXPECT_EQ(r.out, "Reading A.QMK...\n100 words read.\r200 words read.\r251 words read.\n"
+                     "Reading A.QMK...\n2 words read.\n"
+                     "Writing BOOK.NDX...\n100 words written.\r200 words written.\r251 words written.\n");
+}
+
 TEST_F(AutomaticRun, WordScanning) {
     const std::string a234(234, 'a'), a66(66, 'a');
     const ScanCase cases[] = {
@@ -318,6 +327,11 @@ TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos) << r.out;
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+
+    r = vorlex({"A", "-i", "nowhere/BOOK", "-a", "-b", ""});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file nowhere/BOOK.NDX.\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
