@@ -1,7 +1,5 @@
 #include "sdoc/sd_header.h"
 
-#include <string>
-
 #include "sdoc/sd_write.h"
 
 namespace {
@@ -23,10 +21,9 @@ bool sd_writeMainOpen(SdOutput& f, int npars) {
 }
 
 bool sd_writeEntryOpen(SdOutput& f, int column) {
-    std::string n = std::to_string(column);
-    std::string line = "(PAR (CSIZE NORMAL)(LFT " + n + " col)(RGT 0.00 in)(INDENT -" + n +
-                       " col)(ALIGN L)(SPACE 3)";
-    return writeLine(f, line) && sd_writeTextOpen(f);
+    return f.print("(PAR (CSIZE NORMAL)(LFT ") && f.printNumber(column) &&
+           f.print(" col)(RGT 0.00 in)(INDENT -") && f.printNumber(column) &&
+           writeLine(f, " col)(ALIGN L)(SPACE 3)") && sd_writeTextOpen(f);
 }
 
 bool sd_writeTextOpen(SdOutput& f) { return f.print("(T "); }

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace {
+
+// Storage that cannot be had ends the program with the library's message.
+template <class F> auto orOutOfMemory(F f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    }
+}
 
 constexpr long MAXNUMBER = 2147483647; // numbers read saturate here, so sums cannot overflow
 
@@ -170,12 +180,14 @@ size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
 }
 
 void sd_setNumber(const BufRef& ref, size_t pos, long value) {
-    if (!ref) return;
-    pos = std::min(pos, ref->length());
-    size_t end = sd_skipTokens(sd_text(ref), pos, 1);
-    ref->remove(pos, end - pos);
-    std::string token = numberToken(value);
-    ref->insert(pos, token.data(), token.size());
+    return orOutOfMemory([&] {
+        if (!ref) return;
+        pos = std::min(pos, ref->length());
+        size_t end = sd_skipTokens(sd_text(ref), pos, 1);
+        ref->remove(pos, end - pos);
+        std::string token = numberToken(value);
+        ref->insert(pos, token.data(), token.size());
+    });
 }
 
 void sd_setInfoField(const BufRef& ref, std::string_view key, int stride, int index, int extra,
@@ -189,21 +201,23 @@ void sd_setInfoField(const BufRef& ref, std::string_view key, int stride, int in
 }
 
 std::vector<CellInfo> sd_parseCinfo(const Box& box) {
-    std::vector<CellInfo> info;
-    std::string_view text = sd_text(box.head);
-    std::optional<size_t> pos = afterKey(text, "(CINFO");
-    if (!pos) return info;
-    for (int i = 0; i < box.ncols; ++i) {
-        size_t after = 0;
-        std::optional<long> width = readNumber(text, *pos, &after);
-        std::optional<long> minWidth = width ? readNumber(text, after) : std::nullopt;
-        if (!minWidth) break;
-        *pos = sd_skipTokens(text, *pos, 2);
-        int align = static_cast<signed char>(byteAt(text, *pos));
-        *pos = sd_skipTokens(text, *pos, 1);
-        info.push_back(CellInfo{*width, *minWidth, align});
-    }
-    return info;
+    return orOutOfMemory([&] {
+        std::vector<CellInfo> info;
+        std::string_view text = sd_text(box.head);
+        std::optional<size_t> pos = afterKey(text, "(CINFO");
+        if (!pos) return info;
+        for (int i = 0; i < box.ncols; ++i) {
+            size_t after = 0;
+            std::optional<long> width = readNumber(text, *pos, &after);
+            std::optional<long> minWidth = width ? readNumber(text, after) : std::nullopt;
+            if (!minWidth) break;
+            *pos = sd_skipTokens(text, *pos, 2);
+            int align = static_cast<signed char>(byteAt(text, *pos));
+            *pos = sd_skipTokens(text, *pos, 1);
+            info.push_back(CellInfo{*width, *minWidth, align});
+        }
+        return info;
+    });
 }
 
 long sd_boxWidth(const Box& box) {
@@ -253,57 +267,63 @@ long sd_cellWidth(const BufRef& run, std::span<const CellInfo> info, int& span) 
 }
 
 void sd_fitColumns(const BufRef& run) {
-    // Depth-first with an explicit stack: a box is fitted once every box in
-    // its cells has been, however deep they nest.
-    struct Step {
-        const BufRef* run; // scanning this run for boxes, from pos
-        size_t pos;
-        const Box* box; // or visiting this box's cells, from `pos`
-    };
-    std::vector<Step> stack{{&run, 0, nullptr}};
-    while (!stack.empty()) {
-        Step& top = stack.back();
-        if (top.box) {
-            const Box& box = *top.box;
-            if (top.pos < size_t(std::max(box.ncells, 0))) {
-                const BufRef& cell = sd_cell(box, top.pos++);
-                stack.push_back({&cell, 0, nullptr});
-            } else {
-                fitBox(box);
-                stack.pop_back();
+    return orOutOfMemory([&] {
+        // Depth-first with an explicit stack: a box is fitted once every box in
+        // its cells has been, however deep they nest.
+        struct Step {
+            const BufRef* run; // scanning this run for boxes, from pos
+            size_t pos;
+            const Box* box; // or visiting this box's cells, from `pos`
+        };
+        std::vector<Step> stack{{&run, 0, nullptr}};
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            if (top.box) {
+                const Box& box = *top.box;
+                if (top.pos < size_t(std::max(box.ncells, 0))) {
+                    const BufRef& cell = sd_cell(box, top.pos++);
+                    stack.push_back({&cell, 0, nullptr});
+                } else {
+                    fitBox(box);
+                    stack.pop_back();
+                }
+                continue;
             }
-            continue;
+            size_t pos = top.pos;
+            while (sd_type(*top.run, pos) != TX_END && sd_type(*top.run, pos) != TX_BOX)
+                pos = sd_next(*top.run, pos);
+            if (sd_type(*top.run, pos) == TX_END) {
+                stack.pop_back();
+                continue;
+            }
+            top.pos = sd_next(*top.run, pos);
+            const Box& box = sd_boxAt(*top.run, pos);
+            stack.push_back({nullptr, 0, &box});
         }
-        size_t pos = top.pos;
-        while (sd_type(*top.run, pos) != TX_END && sd_type(*top.run, pos) != TX_BOX)
-            pos = sd_next(*top.run, pos);
-        if (sd_type(*top.run, pos) == TX_END) {
-            stack.pop_back();
-            continue;
-        }
-        top.pos = sd_next(*top.run, pos);
-        const Box& box = sd_boxAt(*top.run, pos);
-        stack.push_back({nullptr, 0, &box});
-    }
+    });
 }
 
 void sd_alignBoxes(const Paragraph& par, std::vector<CellInfo>& shared, bool apply) {
-    for (size_t pos = 0; sd_type(par.run, pos) != TX_END; pos = sd_next(par.run, pos)) {
-        if (sd_type(par.run, pos) != TX_BOX) continue;
-        const Box& box = sd_boxAt(par.run, pos);
-        if (shared.empty())
-            shared = sd_parseCinfo(box);
-        else
-            alignBox(box, shared, apply);
-    }
+    return orOutOfMemory([&] {
+        for (size_t pos = 0; sd_type(par.run, pos) != TX_END; pos = sd_next(par.run, pos)) {
+            if (sd_type(par.run, pos) != TX_BOX) continue;
+            const Box& box = sd_boxAt(par.run, pos);
+            if (shared.empty())
+                shared = sd_parseCinfo(box);
+            else
+                alignBox(box, shared, apply);
+        }
+    });
 }
 
 void sd_fitParagraph(const Paragraph& par) {
-    sd_fitColumns(par.run);
-    std::string_view head = sd_text(par.head);
-    std::optional<size_t> pos = afterKey(head, "(ALIGN");
-    if (!pos || byteAt(head, *pos) != 'T') return;
-    std::vector<CellInfo> shared;
-    sd_alignBoxes(par, shared, false);
-    sd_alignBoxes(par, shared, true);
+    return orOutOfMemory([&] {
+        sd_fitColumns(par.run);
+        std::string_view head = sd_text(par.head);
+        std::optional<size_t> pos = afterKey(head, "(ALIGN");
+        if (!pos || byteAt(head, *pos) != 'T') return;
+        std::vector<CellInfo> shared;
+        sd_alignBoxes(par, shared, false);
+        sd_alignBoxes(par, shared, true);
+    });
 }

@@ -1,6 +1,7 @@
 #include "sdoc/sd_write.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -27,8 +28,12 @@ class Writer {
     explicit Writer(SdOutput& f) : f_(f) {}
 
     bool run(Frame first) {
-        stack_.push_back(first);
-        while (!stack_.empty() && !f_.failed()) step();
+        try {
+            stack_.push_back(first);
+            while (!stack_.empty() && !f_.failed()) step();
+        } catch (const std::bad_alloc&) {
+            sd_outOfMemory();
+        }
         return !f_.failed();
     }
 
