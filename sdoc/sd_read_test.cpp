@@ -266,7 +266,13 @@ TEST(SdReadBox, DimensionsCellsAndExtraGroups) {
         EXPECT_EQ(box.ncells, c.ncells) << c.content;
         EXPECT_EQ(box.ncols, c.ncols) << c.content;
         EXPECT_TRUE(box.cells.hasStorage());
+        EXPECT_LE(sd_filledCells(box), size_t(box.ncells));
     }
+    SdStringInput huge("(DIM 30000 30000)(T a))");
+    Box box;
+    EXPECT_EQ(sd_readBox(box, huge), 1);
+    EXPECT_EQ(box.ncells, 900000000);
+    EXPECT_EQ(sd_filledCells(box), 1u);
 }
 
 TEST(SdReadBlock, ParagraphCountsAndExtraParagraphs) {
@@ -286,6 +292,7 @@ TEST(SdReadBlock, ParagraphCountsAndExtraParagraphs) {
         Block block;
         EXPECT_EQ(sd_readBlock(block, in), 1) << c.content;
         EXPECT_EQ(dumpBlock(block), c.want) << c.content;
+        EXPECT_LE(sd_filledPars(block), size_t(block.npars));
     }
 }
 

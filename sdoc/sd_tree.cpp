@@ -381,6 +381,16 @@ const Paragraph& sd_par(const Block& block, size_t i) {
     return pars ? pars->par(i) : emptyParagraph;
 }
 
+size_t sd_filledCells(const Box& box) {
+    const CellArray* cells = box.cells.as<CellArray>();
+    return cells ? cells->filled() : 0;
+}
+
+size_t sd_filledPars(const Block& block) {
+    const ParArray* pars = block.pars.as<ParArray>();
+    return pars ? pars->filled() : 0;
+}
+
 std::string_view sd_text(const BufRef& ref) {
     return ref ? ref->content() : std::string_view();
 }

@@ -166,6 +166,9 @@ class CellArray : public Buffer {
     // new count are released).
     void attach(size_t slots);
     size_t slots() const { return slots_; }
+    // Slots from this one on were never filled (those below may be empty
+    // too), so walks can follow the document rather than its declared size.
+    size_t filled() const { return cells_.size(); }
     // The cell reference i; empty for a cell never filled or out of range.
     const BufRef& cell(size_t i) const;
     // The writable reference of slot i (i < slots()).
@@ -183,6 +186,7 @@ class ParArray : public Buffer {
     ~ParArray() override;
     void attach(size_t slots);
     size_t slots() const { return slots_; }
+    size_t filled() const { return pars_.size(); } // as CellArray::filled
     const Paragraph& par(size_t i) const;
     Paragraph& slot(size_t i);
 
@@ -239,6 +243,10 @@ const BufRef& sd_groupAt(const BufRef& run, size_t pos);
 // Records of fixed arrays; empty ones for slots never filled.
 const BufRef& sd_cell(const Box& box, size_t i);
 const Paragraph& sd_par(const Block& block, size_t i);
+// How many records were stored (see CellArray::filled): every cell or
+// paragraph from this index on is empty.
+size_t sd_filledCells(const Box& box);
+size_t sd_filledPars(const Block& block);
 
 // The text of retained text without its terminator; empty without storage.
 std::string_view sd_text(const BufRef& ref);

@@ -92,6 +92,11 @@ TEST(Buffer, FixedArraysRefuseByteOperations) {
         EXPECT_TRUE(b->hasStorage());
     }
     EXPECT_EQ(cells->slots(), 4u);
+    EXPECT_EQ(cells->filled(), 0u);
+    sd_create<TextRun>(cells->slot(1))->appendEnd();
+    EXPECT_EQ(cells->filled(), 2u);
+    pars->slot(0);
+    EXPECT_EQ(pars->filled(), 1u);
     EXPECT_FALSE(cells->cell(3));
     EXPECT_FALSE(cells->cell(400));
     EXPECT_FALSE(pars->par(1).head);
