@@ -161,6 +161,18 @@ TEST_F(Scanning, IndexEntriesWithTheirReferences) {
     EXPECT_EQ(doc.index(), nullptr);
 }
 
+TEST_F(Scanning, TheLookAheadTokenIsSharedByAllDocuments) {
+    Document first = over("omega 3 extra)");
+    std::unique_ptr<Word> w(first.index());
+    ASSERT_TRUE(w);
+    EXPECT_STREQ(w->word, "omega");
+    Document second = over("zeta 5)");
+    w.reset(second.index());
+    ASSERT_TRUE(w);
+    EXPECT_STREQ(w->word, "extra"); // held back from the first document
+    EXPECT_EQ(w->pages.cell, nullptr);
+}
+
 TEST_F(Scanning, OpenFindsTheFirstBodyParagraph) {
     ft_reset();
     SdStringInput in("(QUILLMARK 4)\n(FONT 1\tSTANDARD\r\n 3 SYMBOL 25 WIDE 2 BOLD)\n"

@@ -150,6 +150,11 @@ TEST_F(AutomaticRun, WordScanning) {
          {"matrix(BOX (DIM 1 2)(T cell (E S)entry)(T second))rows", "after"},
          {},
          {"after 1(E L)", "cell 1(E L)", "entry 2(E L)", "matrix 1(E L)", "rows 1(E L)", "second 1(E L)"}},
+        {"boxes in a row, and a box ending the paragraph",
+         {"(BOX (DIM 1 1)(T one))(BOX (DIM 1 1)(T two))", "three(BOX (DIM 1 1)(T four))"},
+         {},
+         {"four 1(E L)", "one 1(E L)", "three 1(E L)", "two 1(E L)"}},
+        {"a tie inside a cell", {"a(BOX (DIM 1 1)(T inner(F 6)~(F 1)product))"}, {"inner(F 6)~(F 1)product 1(E L)"}, {}},
         {"note text is not scanned", {"outer(N (BLOCK (NPARS 1)\n(PAR (T inner))))word"}, {}, {"outerword 1(E L)"}},
         {"long runs are cut after 234 characters", {std::string(300, 'a')}, {}, {a66 + " 1(E L)", a234 + " 1(E L)"}},
         {"fewer capitals win", {"Index INDEX index"}, {}, {"index 1(E L)"}},
@@ -245,6 +250,11 @@ TEST_F(AutomaticRun, DictionarySectionsAndPrecedence) {
     EXPECT_EQ(dir.read("BOOK.NDX"),
               indexDocument({"group(F 6)~(F 1)theory 1(E L)", "kept 1(E L)", "Maybe 1(E L)", "vital 1(E L)"},
                             {"and 1(E L)", "skipped 1(E L)", "unsure 1(E L)"}, {"tedious"}));
+    // Read back as the previous index, the index keeps every classification.
+    const std::string first = dir.read("BOOK.NDX");
+    book({document({"the of and skipped dull vital Maybe kept unsure tedious group theory"})});
+    EXPECT_EQ(dir.read("BOOK.NDX"), first);
+    EXPECT_EQ(dir.read("BOOK.OLD"), first);
 }
 
 TEST_F(AutomaticRun, NothingToWrite) {
@@ -319,6 +329,29 @@ TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"), std::string::npos) << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+}
+
+TEST_F(AutomaticRun, KilledWhileWritingLeavesThePreviousIndex) {
+    dir.write("BOOK.NDX", "previous index");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
+    dir.write("A.QMK", document({text}));
+    // Past the file-size limit the system kills the process mid-write.
+    e2e::RunResult r = e2e::run("/bin/sh", {"-c", "ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''", e2e::program("vorlex")},
+                                dir.path());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
+    EXPECT_FALSE(dir.exists("BOOK.OLD"));
+}
+
+TEST_F(AutomaticRun, SortFileLeavingCharactersUnlisted) {
+    // Unlisted characters make the order inconsistent ("ab" ties with "abZ"
+    // and "abZa", yet "abZa" sorts before "abZ"); the run still ends and
+    // writes every entry.
+    dir.write("VORLEX.SOR", "a\nb\nc\n");
+    e2e::RunResult r = book({document({"abZa abZ ab ba abZb abZZ cab abc"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("8 words written."), std::string::npos) << r.out;
 }
 
 TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
