@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,13 @@ void Buffer::append(const void* bytes, size_t n) { insert(length_, bytes, n); }
 
 void Buffer::insert(size_t pos, const void* bytes, size_t n) {
     if (fixed_ || n == 0) return;
+    const unsigned char* src = static_cast<const unsigned char*>(bytes);
+    if (data_ && src >= data_ && src <= data_ + capacity_) {
+        // Bytes of this buffer itself: copy them before storage moves.
+        std::vector<unsigned char> copy(src, src + n);
+        insert(pos, copy.data(), n);
+        return;
+    }
     pos = std::min(pos, length_);
     reserveFor(length_ + n);
     std::memmove(data_ + pos + n, data_ + pos, length_ - pos);

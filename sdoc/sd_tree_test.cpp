@@ -42,6 +42,15 @@ TEST(Buffer, InsertAndRemoveClampTheirPositions) {
     }
 }
 
+TEST(Buffer, InsertsItsOwnBytesWhileGrowing) {
+    BufRef ref;
+    Buffer* b = sd_create<Buffer>(ref);
+    b->append(std::string_view("abcd"));
+    b->grow(4);
+    b->insert(0, b->data() + 1, 3);
+    EXPECT_EQ(bytes(*b), "bcdabcd");
+}
+
 TEST(Buffer, HoldsAMegabyteAndKeepsItsTextTerminated) {
     BufRef ref;
     Buffer* b = sd_create<Buffer>(ref);
