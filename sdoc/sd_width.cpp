@@ -116,7 +116,9 @@ void fitBox(const Box& box) {
     std::vector<CellInfo> info = sd_parseCinfo(box);
     if (info.empty()) return;
     size_t ncols = size_t(box.ncols);
-    size_t rows = size_t(box.ncells) / ncols;
+    // Rows past the last filled cell have width 0 everywhere and no span.
+    size_t filledRows = (std::min(sd_filledCells(box), size_t(box.ncells)) + ncols - 1) / ncols;
+    size_t rows = std::min(size_t(box.ncells) / ncols, filledRows);
     std::vector<std::optional<long>> widths(info.size());
     // before[k]: the absolute widths of the columns left of k, so that a
     // span of any length costs one subtraction.
@@ -280,7 +282,8 @@ void sd_fitColumns(const BufRef& run) {
             Step& top = stack.back();
             if (top.box) {
                 const Box& box = *top.box;
-                if (top.pos < size_t(std::max(box.ncells, 0))) {
+                size_t cells = std::min(size_t(std::max(box.ncells, 0)), sd_filledCells(box));
+            if (top.pos < cells) {
                     const BufRef& cell = sd_cell(box, top.pos++);
                     stack.push_back({&cell, 0, nullptr});
                 } else {

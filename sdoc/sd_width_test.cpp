@@ -389,6 +389,21 @@ TEST(SdWidthRead, FittedParagraphsChangeOnlyTheirWidths) {
         EXPECT_EQ(fitted(c.input), c.expected ? c.expected : c.input) << c.input;
 }
 
+// A huge declared box costs what its filled cells cost.
+TEST(SdWidthRead, HugeDeclaredBoxesFitByTheirFilledCells) {
+    std::string cinfo;
+    for (int i = 0; i < 30000; ++i) cinfo += " 1 1 L";
+    SdStringInput in("(T (BOX (DIM 30000 30000)\n(CINFO" + cinfo + ")\n(T abc)(T de)))");
+    EXPECT_EQ(in.get(), '(');
+    char tag[SD_TAGLEN];
+    sd_readTag(in, tag, SD_TAGLEN);
+    BufRef run;
+    ASSERT_EQ(sd_readRun(run, in), 1);
+    sd_fitColumns(run);
+    std::string_view head = sd_text(sd_boxAt(run, 0).head);
+    EXPECT_EQ(head.substr(0, 40), "(DIM 30000 30000)\n(CINFO 3 1 L 2 1 L 1 1");
+}
+
 } // namespace
 
 namespace {

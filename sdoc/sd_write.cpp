@@ -1,5 +1,6 @@
 #include "sdoc/sd_write.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -149,7 +150,7 @@ class Writer {
     static size_t writtenCount(const Block& block, size_t npars) {
         if (sd_text(block.extra).empty()) return npars;
         size_t filled = 0;
-        for (size_t i = 0; i < npars; ++i)
+        for (size_t i = 0; i < std::min(npars, sd_filledPars(block)); ++i)
             if (sd_par(block, i).head.hasStorage()) ++filled;
         return filled;
     }
@@ -171,7 +172,8 @@ class Writer {
             sd_newline(f_);
             return;
         }
-        if (fr.pos < npars) {
+        // Records past the last filled one write nothing.
+        if (fr.pos < std::min(npars, sd_filledPars(block))) {
             size_t i = fr.pos++;
             return pushPar(sd_par(block, i));
         }
