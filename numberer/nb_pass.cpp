@@ -1,0 +1,329 @@
+#include "numberer/nb_pass.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "numberer/nb_counter.h"
+#include "numberer/nb_error.h"
+#include "numberer/nb_run.h"
+#include "numberer/nb_toc.h"
+#include "numberer/nb_var.h"
+#include "sdoc/sd_read.h"
+#include "sdoc/sd_width.h"
+#include "sdoc/sd_write.h"
+
+namespace {
+
+// The characters of a paragraph run as counter variables see them.
+class RunText : public VarEditText {
+  public:
+    explicit RunText(const BufRef& run) : run_(run) {}
+    int charAt(long pos) const override { return sd_effChar(run_, size_t(pos)); }
+    long skip(long pos) const override { return long(nb_skip(run_, size_t(pos))); }
+    int fontAt(long pos) const override { return sd_font(run_, size_t(pos)); }
+    void remove(long from, long to) override {
+        if (run_ && to > from) run_->remove(size_t(from), size_t(to - from));
+    }
+    long insertChar(long pos, int ch, int font) override {
+        // Codes up to SD_MAXCODE are element codes, never characters of a run.
+        if (!run_ || ch <= SD_MAXCODE || ch > 255) return pos;
+        unsigned char bytes[2] = {static_cast<unsigned char>(ch), static_cast<unsigned char>(font)};
+        run_->insert(size_t(pos), bytes, 2);
+        return pos + 2;
+    }
+
+  private:
+    const BufRef& run_;
+};
+
+void put(SdOutput* out, int c) {
+    if (out) out->put(c);
+}
+
+void print(SdOutput* out, std::string_view s) {
+    if (out) out->print(s);
+}
+
+// A tag or name as read (escape pairs resolved), written so that it reads
+// back the same: a closing parenthesis or a backslash gets its backslash
+// again (an opening parenthesis is a tag character as it stands).
+void printTag(SdOutput* out, const char* tag) {
+    if (!out) return;
+    for (const char* p = tag; *p; ++p) {
+        if (*p == ')' || *p == '\\') out->put('\\');
+        out->put(static_cast<unsigned char>(*p));
+    }
+}
+
+void printGroupOpen(SdOutput* out, const char* tag) {
+    put(out, '(');
+    printTag(out, tag);
+    put(out, ' ');
+}
+
+bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigitChar(int c) { return c >= '0' && c <= '9'; }
+
+// The next byte that is not white space, left in the input.
+int peekNonSpace(SdInput& in) {
+    int c = in.get();
+    while (isSpace(c)) c = in.get();
+    in.unget(c);
+    return c;
+}
+
+// A decimal number with an optional sign, kept to 16 bits. `text` receives
+// every byte taken, so that a sign without digits can be kept as text.
+bool readDecimal(SdInput& in, int& value, std::string& text) {
+    int c = in.get();
+    if (c == '-' || c == '+') {
+        text += char(c);
+        c = in.get();
+    }
+    if (!isDigitChar(c)) {
+        in.unget(c);
+        return false;
+    }
+    unsigned v = 0;
+    for (; isDigitChar(c); c = in.get()) v = (v * 10 + unsigned(c - '0')) & 0xFFFF;
+    in.unget(c);
+    if (!text.empty() && text[0] == '-') v = (0x10000 - v) & 0xFFFF;
+    value = static_cast<int16_t>(v);
+    text.clear();
+    return true;
+}
+
+void printNumber(SdOutput* out, int value) {
+    if (out) out->printNumber(value);
+}
+
+// The pairs of a FONT group, up to the one that names the counter font;
+// what follows is copied by the caller.
+void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    for (;;) {
+        int c = peekNonSpace(doc.in);
+        if (c == ')' || c == SD_EOF) return;
+        int number = 0;
+        std::string loose;
+        bool haveNumber = readDecimal(doc.in, number, loose);
+        if (haveNumber) {
+            printNumber(out, number);
+            printNumber(toc, number);
+        }
+        c = peekNonSpace(doc.in);
+        if (c == ')' || c == SD_EOF) {
+            print(out, loose);
+            print(toc, loose);
+            return;
+        }
+        if (haveNumber) {
+            put(out, ' ');
+            put(toc, ' ');
+        }
+        char name[SD_TAGLEN];
+        sd_readTag(doc.in, name, SD_TAGLEN);
+        std::string full = loose + name;
+        printTag(out, full.c_str());
+        printTag(toc, full.c_str());
+        put(out, ' ');
+        put(toc, ' ');
+        if (isCounterFontName(full)) {
+            if (haveNumber) counterFont = number;
+            return;
+        }
+    }
+}
+
+void readPageStart(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    peekNonSpace(doc.in);
+    int number = 0;
+    std::string loose;
+    if (!readDecimal(doc.in, number, loose)) {
+        print(out, loose);
+        print(toc, loose);
+        return;
+    }
+    curPage = static_cast<int16_t>(number);
+    if (firstPgstart) {
+        setPage(static_cast<int16_t>(number));
+        firstPgstart = false;
+    }
+    printNumber(out, number);
+    printNumber(toc, number);
+}
+
+bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) == 0; }
+
+// A note's paragraphs count as header, footer and footnote text.
+void numberNote(const Block& block, int pass) {
+    for (int i = 0; i < block.npars; ++i) numberRun(sd_par(block, size_t(i)).run, true, pass);
+}
+
+void numberBox(const Box& box, bool header, int pass) {
+    for (int i = 0; i < box.ncells; ++i) numberRun(sd_cell(box, size_t(i)), header, pass);
+}
+
+void countEnd(int ch) {
+    if (ch == 'H' || ch == 'S') {
+        curPage = static_cast<int16_t>(curPage + 1);
+        curLine = 1;
+        stepPage();
+    } else if (ch == 'L') {
+        curLine = static_cast<int16_t>(curLine + 1);
+    }
+}
+
+bool beginsVariable(const BufRef& run, size_t pos) {
+    return counterFont != NOFONT && sd_font(run, pos) == counterFont && sd_effChar(run, pos) != ' ';
+}
+
+} // namespace
+
+size_t nb_skip(const BufRef& run, size_t pos) {
+    size_t p = pos;
+    do {
+        if (sd_type(run, p) == TX_S) {
+            p = sd_next(run, p);
+            if (sd_type(run, p) == TX_CHAR) p = sd_next(run, p);
+        } else {
+            p = sd_next(run, p);
+        }
+    } while (sd_type(run, p) == TX_S);
+    return p;
+}
+
+void numberRun(const BufRef& run, bool header, int pass) {
+    RunText text(run);
+    size_t pos = 0;
+    for (;;) {
+        switch (sd_type(run, pos)) {
+        case TX_END:
+            return;
+        case TX_BOX:
+            numberBox(sd_boxAt(run, pos), header, pass);
+            break;
+        case TX_BLOCK:
+            numberNote(sd_blockAt(run, pos), pass);
+            break;
+        case TX_E:
+            if (!header) countEnd(sd_eAt(run, pos));
+            break;
+        case TX_CHAR:
+            if (beginsVariable(run, pos)) {
+                CounterVar var;
+                if (const char* fault = recogniseVar(text, long(pos), var))
+                    error(fault, locationText(header));
+                size_t before = run ? run->length() : 0;
+                applyVar(pass, text, var, [header] { return locationText(header); });
+                size_t after = run ? run->length() : 0;
+                // The scan goes on after the variable (after its new text),
+                // and always moves on.
+                if (size_t(var.end) > pos || after < before) {
+                    pos = size_t(var.end);
+                    continue;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        pos = nb_skip(run, pos);
+    }
+}
+
+bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    for (;;) {
+        int c = doc.in.get();
+        if (c == SD_EOF) return false;
+        if (c != '(') {
+            put(out, c);
+            put(toc, c);
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        sd_readTag(doc.in, tag, SD_TAGLEN);
+        printGroupOpen(out, tag);
+        if (isTag(tag, "BLOCK")) return true;
+        if (isTag(tag, "MAIN") || isTag(tag, "HEADER") || isTag(tag, "FOOTER")) {
+            doc.header = !isTag(tag, "MAIN");
+            toc = nullptr;
+            continue;
+        }
+        printGroupOpen(toc, tag);
+        if (isTag(tag, "FONT")) {
+            readFonts(doc, out, toc);
+        } else if (isTag(tag, "PGSTART")) {
+            readPageStart(doc, out, toc);
+        } else if (!isTag(tag, "DOC")) {
+            sd_skipGroup(doc.in, out, toc);
+        }
+    }
+}
+
+bool nextPar(PassDocument& doc, SdOutput* out) {
+    for (;;) {
+        int c = doc.in.get();
+        if (c == SD_EOF) return false;
+        if (c == ')') {
+            put(out, c);
+            return false;
+        }
+        if (c == '\n') continue;
+        if (c != '(') {
+            put(out, c);
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        sd_readTag(doc.in, tag, SD_TAGLEN);
+        if (isTag(tag, "PAR")) return true;
+        printGroupOpen(out, tag);
+        sd_skipGroup(doc.in, out);
+        put(out, '\n');
+    }
+}
+
+void numberBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    while (nextPar(doc, out)) {
+        Paragraph par;
+        // A paragraph cut off by the end of the input is still numbered and
+        // written (closed), so that its text is not lost.
+        bool complete = sd_readPar(par, doc.in) != 0;
+        tocHit = false;
+        int page = counters['P'].value;
+        numberRun(par.run, doc.header, doc.pass);
+        if (out) {
+            sd_fitParagraph(par);
+            sd_writePar(par, *out);
+            if (toc && !settings.tocCounters.empty() && tocHit)
+                tocEntry(par, *toc, settings.tocColumn, page);
+        }
+        if (!complete) return;
+    }
+}
+
+void nb_documentPass(int pass, const DocumentIO& io) {
+    SdTextInput in(*io.in);
+    PassDocument doc{in};
+    doc.pass = pass;
+    std::optional<SdTextOutput> out, toc;
+    if (pass == 2 && io.out) out.emplace(*io.out);
+    if (pass == 2 && io.toc) toc.emplace(*io.toc);
+    SdOutput* outp = out ? &*out : nullptr;
+    SdOutput* tocp = toc ? &*toc : nullptr;
+    // The first document's text before its first MAIN, HEADER or FOOTER
+    // group is the prolog of the table of contents.
+    while (nextBlock(doc, outp, tocPending ? tocp : nullptr)) {
+        if (tocp && tocPending) {
+            toc_writeOpening(*tocp);
+            tocPending = nullptr;
+        }
+        numberBlock(doc, outp, tocp);
+    }
+}
+
+void nb_tocClose(TextOutput& toc) {
+    SdTextOutput out(toc);
+    toc_writeClosing(out);
+}

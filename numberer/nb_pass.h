@@ -1,0 +1,51 @@
+// The structured-format (format 4) document pass of `tallix`: it copies the
+// document's groups to the output, finds the counter font and the first page
+// start, reads one paragraph at a time, finds the counter variables of its
+// run (in box cells and notes too), counts pages and lines, and in pass 2
+// writes each paragraph back with its boxes refitted and hands paragraphs
+// that step a table-of-contents counter to the table of contents.
+#pragma once
+
+#include <cstddef>
+
+#include "numberer/build.h"
+#include "sdoc/sd_stream.h"
+#include "sdoc/sd_tree.h"
+
+// One open input document of a pass.
+struct PassDocument {
+    SdInput& in;
+    bool header = false; // inside a HEADER or FOOTER group
+    int pass = 1;        // 1 collects, 2 renumbers
+};
+
+// Copies the document up to and including the opening of its next BLOCK
+// group to `out`, and to `toc` until a MAIN, HEADER or FOOTER group. False
+// at the end of the input. `out` and `toc` may be null.
+bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc);
+
+// Copies the block's content up to its next PAR group to `out`. True when a
+// PAR tag was read, false when the block (or the input) ended.
+bool nextPar(PassDocument& doc, SdOutput* out);
+
+// Every paragraph of the current block: read, numbered, and in pass 2
+// written to `out` and, when it holds a table-of-contents counter, entered
+// in `toc`.
+void numberBlock(PassDocument& doc, SdOutput* out, SdOutput* toc);
+
+// Finds every counter variable of a run, its box cells and its notes and
+// applies the pass's action to it; counts page and line ends outside
+// headers, footers and notes.
+void numberRun(const BufRef& run, bool header, int pass);
+
+// A shift element joins the character that follows it into one blank
+// position; any other element after a shift is reached as if the shift were
+// not there. The position after the element (or joined pair) at `pos`.
+size_t nb_skip(const BufRef& run, size_t pos);
+
+// The whole pass over one document, as the run calls it (tallixBuild's
+// `documentPass`).
+void nb_documentPass(int pass, const DocumentIO& io);
+
+// Writes the closing of the table of contents (tallixBuild's `tocClose`).
+void nb_tocClose(TextOutput& toc);

@@ -1,0 +1,75 @@
+#include "numberer/nb_toc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sdoc/sd_width.h"
+#include "sdoc/sd_write.h"
+
+namespace {
+
+// How far a paragraph's run goes into an entry, and how high it stands
+// above (a) and below (b) the base line.
+struct EntryCut {
+    size_t end = 0;     // position of the first element left out
+    bool any = false;   // at least one element goes in
+    long above = 0;
+    long below = 0;
+};
+
+EntryCut cutRun(const BufRef& run, long limit) {
+    EntryCut cut;
+    long count = 0;
+    size_t pos = 0;
+    while (sd_type(run, pos) != TX_END && count < limit) {
+        int type = sd_type(run, pos);
+        size_t next = sd_next(run, pos);
+        if (type == TX_BOX) {
+            const Box& box = sd_boxAt(run, pos);
+            count += sd_boxWidth(box);
+            if (count > limit) break;
+            long bline = sd_blineValue(box);
+            cut.above = std::max(cut.above, bline);
+            cut.below = std::max(cut.below, long(sd_rowSum(box)) - bline - 4);
+        } else if (type == TX_S) {
+            long v = sd_char(run, pos);
+            if (v > 0) cut.above = std::max(cut.above, v);
+            if (v < 0) cut.below = std::max(cut.below, -v);
+        } else if (type != TX_E && type != TX_GROUP) {
+            // A character joined to the next one by a shift counts once,
+            // with the character after the shift.
+            if (sd_type(run, next) != TX_S) ++count;
+        }
+        pos = next;
+        cut.any = true;
+    }
+    cut.end = pos;
+    return cut;
+}
+
+} // namespace
+
+void toc_writeOpening(SdOutput& toc) {
+    toc.print("(MAIN (BLOCK (NPARS 1)\n"
+              "(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)\n"
+              "(T ");
+}
+
+void tocEntry(const Paragraph& par, SdOutput& toc, int column, int page) {
+    const long width = std::max(column, 2) - 1;
+    EntryCut cut = cutRun(par.run, width);
+    char lines[256];
+    int n = std::snprintf(lines, sizeof lines,
+                          "(BOX (DIM 1 2)\n(BINFO (NAME tab)(BPOINT X0)(BASE 0)\n"
+                          "(RINFO %ld 0 0 %ld)\n(CINFO -%ld 1 L -5 1 L))\n",
+                          cut.above + cut.below + 4, cut.above, width);
+    toc.write(lines, size_t(n));
+    if (cut.any)
+        sd_writeRun(par.run, toc, cut.end);
+    else
+        toc.print("(T )");
+    n = std::snprintf(lines, sizeof lines, "(T %d))", page);
+    toc.write(lines, size_t(n));
+}
+
+void toc_writeClosing(SdOutput& toc) { toc.print("))))"); }
