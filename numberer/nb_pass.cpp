@@ -46,22 +46,17 @@ void print(SdOutput* out, std::string_view s) {
     if (out) out->print(s);
 }
 
-// A tag or name as read (escape pairs resolved), written so that it reads
-// back the same: a closing parenthesis or a backslash gets its backslash
-// again (an opening parenthesis is a tag character as it stands).
-void printTag(SdOutput* out, const char* tag) {
+// A font name as read (escape pairs resolved), written so that it reads
+// back the same.
+void printName(SdOutput* out, const std::string& name) {
     if (!out) return;
-    for (const char* p = tag; *p; ++p) {
-        if (*p == ')' || *p == '\\') out->put('\\');
-        out->put(static_cast<unsigned char>(*p));
+    for (unsigned char c : name) {
+        if (c == ')' || c == '\\' || sd_isWhite(c)) out->put('\\');
+        out->put(c);
     }
 }
 
-void printGroupOpen(SdOutput* out, const char* tag) {
-    put(out, '(');
-    printTag(out, tag);
-    put(out, ' ');
-}
+void printGroupOpen(SdOutput* out, const char* tag) { sd_echoTag(tag, out); }
 
 bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigitChar(int c) { return c >= '0' && c <= '9'; }
@@ -125,8 +120,8 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
         char name[SD_TAGLEN];
         sd_readTag(doc.in, name, SD_TAGLEN);
         std::string full = loose + name;
-        printTag(out, full.c_str());
-        printTag(toc, full.c_str());
+        printName(out, full);
+        printName(toc, full);
         put(out, ' ');
         put(toc, ' ');
         if (isCounterFontName(full)) {
@@ -156,13 +151,23 @@ void readPageStart(PassDocument& doc, SdOutput* out, SdOutput* toc) {
 
 bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) == 0; }
 
-// A note's paragraphs count as header, footer and footnote text.
+// A note's paragraphs count as header, footer and footnote text. Cells and
+// paragraphs are read in order, so the first slot never filled ends them
+// (a declared size costs nothing beyond what the document holds).
 void numberNote(const Block& block, int pass) {
-    for (int i = 0; i < block.npars; ++i) numberRun(sd_par(block, size_t(i)).run, true, pass);
+    for (int i = 0; i < block.npars; ++i) {
+        const Paragraph& par = sd_par(block, size_t(i));
+        if (!par.head.hasStorage()) return;
+        numberRun(par.run, true, pass);
+    }
 }
 
 void numberBox(const Box& box, bool header, int pass) {
-    for (int i = 0; i < box.ncells; ++i) numberRun(sd_cell(box, size_t(i)), header, pass);
+    for (int i = 0; i < box.ncells; ++i) {
+        const BufRef& cell = sd_cell(box, size_t(i));
+        if (!cell) return;
+        numberRun(cell, header, pass);
+    }
 }
 
 void countEnd(int ch) {
