@@ -1,5 +1,7 @@
 #include "numberer/build.h"
 
+#include "numberer/nb_pass.h"
+
 namespace {
 
 const char* const tallixBanner[] = {
@@ -20,7 +22,7 @@ const char* const tallix3Banner[] = {
 } // namespace
 
 const NumbererBuild tallixBuild = {
-    "tallix", tallixBanner, "in %s, page %d, line %d", true, false, true, nullptr, nullptr,
+    "tallix", tallixBanner, "in %s, page %d, line %d", true, false, true, nb_documentPass, nb_tocClose,
 };
 
 const NumbererBuild tallix3Build = {
