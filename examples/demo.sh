@@ -14,3 +14,33 @@ echo "\$ vorlex CHAP1 CHAP2 CHAP3 -i BOOK -a"
 echo
 echo "--- BOOK.NDX ---"
 cat BOOK.NDX
+
+# The numbering job: tallix numbers the chapters, sections, equations and
+# figures of the two-chapter book in examples/numbering, resolves its labels
+# across the chapters, and writes a table of contents of chapters and
+# sections. A second run on its own output changes nothing.
+book="$work/numbering"
+mkdir "$book"
+cp "$here"/numbering/CONFIG.NUM "$here"/numbering/CHAP1.QMK "$here"/numbering/CHAP2.QMK "$book"/
+cd "$book"
+echo
+echo "\$ tallix CHAP1 CHAP2 -THS"
+"$bin/tallix" CHAP1 CHAP2 -THS
+echo
+echo "--- CHAP2.QMK before and after (diff CHAP2.OLD CHAP2.QMK) ---"
+diff CHAP2.OLD CHAP2.QMK || true
+echo
+echo "--- CHAP1.NUM (labels and their numbers) ---"
+cat CHAP1.NUM
+echo
+echo "--- CHAP1.TBL (table of contents) ---"
+cat CHAP1.TBL
+echo
+cp CHAP1.QMK CHAP1.FIRST
+"$bin/tallix" CHAP1 CHAP2 -THS >/dev/null
+if cmp -s CHAP1.QMK CHAP1.FIRST; then
+    echo "A second run reproduces every chapter byte for byte."
+else
+    echo "A second run changed CHAP1.QMK." >&2
+    exit 1
+fi

@@ -21,6 +21,12 @@ Tree<RemapInfo> remapTable(compareRemap);
 Tree<RefInfo> refTable(compareRef);
 int generation[26];
 
+// The trees own their nodes, not the records; the records of a run are
+// freed when the program ends, before the trees go.
+struct RecordsAtExit {
+    ~RecordsAtExit();
+} recordsAtExit;
+
 int& generationOf(char letter) { return generation[(toUpper(letter) - 'A') % 26]; }
 
 bool isTableLetter(char letter) { return isLetter(static_cast<unsigned char>(letter)); }
@@ -66,6 +72,8 @@ bool refEmpty() { return refTable.empty(); }
 void refWalk(void (*f)(const RefInfo&, void*), void* context) {
     refTable.walk([&](const RefInfo* record) { f(*record, context); });
 }
+
+RecordsAtExit::~RecordsAtExit() { tablesClear(); }
 
 void tablesClear() {
     while (RemapInfo* r = remapTable.removeFirst([](const RemapInfo*) { return true; })) delete r;
