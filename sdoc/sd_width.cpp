@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "sdoc/sd_read.h"
+
 namespace {
 
 // Storage that cannot be had ends the program with the library's message.
@@ -20,10 +22,8 @@ template <class F> auto orOutOfMemory(F f) {
 
 constexpr long MAXNUMBER = 2147483647; // numbers read saturate here, so sums cannot overflow
 
-bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 // White space as the formatted number input skips it.
-bool isNumberSpace(int c) { return isWhite(c) || c == '\r' || c == '\v' || c == '\f'; }
+bool isNumberSpace(int c) { return sd_isWhite(c) || c == '\r' || c == '\v' || c == '\f'; }
 
 int byteAt(std::string_view text, size_t pos) {
     return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
@@ -173,10 +173,10 @@ size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
     for (; n > 0; --n) {
         while (pos < text.size()) {
             int c = byteAt(text, pos);
-            if (c == 0 || c == ')' || isWhite(c)) break;
+            if (c == 0 || c == ')' || sd_isWhite(c)) break;
             ++pos;
         }
-        while (pos < text.size() && isWhite(byteAt(text, pos))) ++pos;
+        while (pos < text.size() && sd_isWhite(byteAt(text, pos))) ++pos;
     }
     return pos;
 }
