@@ -158,3 +158,14 @@ TEST_F(CommandLine, IndexTakesTheLineEndsOfTheFirstInput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandLine, AnEmptyDictionaryValueMeansNoDictionary) {
+    EXPECT_EQ(parse({"-b", ""}).boringFile, "");
+    EXPECT_EQ(parse({"-b", "WORDS"}).boringFile, "WORDS.NDX");
+    EXPECT_EQ(parse({"-bDULL.TXT"}).boringFile, "DULL.TXT");
+    EXPECT_EQ(parse({}).boringFile, "BORING.NDX");
+}
+
+} // namespace

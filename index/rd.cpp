@@ -209,7 +209,6 @@ void Document::skipWhite() {
 
 char* Document::getWord(char* buffer, int buflen) {
     skipWhite();
-    std::memset(buffer, 0, static_cast<size_t>(buflen));
     int i = 0;
     auto store = [&](int c) { buffer[i++] = static_cast<char>(c); };
     for (int c; i < buflen - 6 && (c = look()) != -1;) {
