@@ -1,5 +1,6 @@
 #include "numberer/nb_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,7 +17,11 @@
 
 namespace {
 
-// The characters of a paragraph run as counter variables see them.
+// The characters of a paragraph run as counter variables see them. Edits
+// build the new run beside the old one, which is read unchanged while the
+// scan goes on, and replace it once at the end: a paragraph with many
+// variables costs what its length costs. Positions stay those of the old
+// run; after an edit the scan resumes at `resume()`.
 class RunText : public VarEditText {
   public:
     explicit RunText(const BufRef& run) : run_(run) {}
@@ -24,18 +29,42 @@ class RunText : public VarEditText {
     long skip(long pos) const override { return long(nb_skip(run_, size_t(pos))); }
     int fontAt(long pos) const override { return sd_font(run_, size_t(pos)); }
     void remove(long from, long to) override {
-        if (run_ && to > from) run_->remove(size_t(from), size_t(to - from));
+        edited_ = true;
+        copyTo(size_t(from));
+        copied_ = std::max(copied_, size_t(to));
     }
     long insertChar(long pos, int ch, int font) override {
         // Codes up to SD_MAXCODE are element codes, never characters of a run.
-        if (!run_ || ch <= SD_MAXCODE || ch > 255) return pos;
-        unsigned char bytes[2] = {static_cast<unsigned char>(ch), static_cast<unsigned char>(font)};
-        run_->insert(size_t(pos), bytes, 2);
-        return pos + 2;
+        if (ch > SD_MAXCODE && ch <= 255) {
+            edited_ = true;
+            copyTo(size_t(pos));
+            edit_ += static_cast<char>(ch);
+            edit_ += static_cast<char>(font);
+        }
+        return long(std::max(size_t(pos), copied_));
+    }
+    size_t resume() const { return copied_; }
+    // Puts the edited run in place of the old one.
+    void commit() {
+        if (!edited_ || !run_) return;
+        copyTo(run_->length());
+        run_->remove(0, run_->length());
+        run_->insert(0, edit_.data(), edit_.size());
     }
 
   private:
+    void copyTo(size_t pos) {
+        if (!run_ || pos <= copied_) return;
+        pos = std::min(pos, run_->length());
+        if (pos <= copied_) return;
+        edit_.append(reinterpret_cast<const char*>(run_->data()) + copied_, pos - copied_);
+        copied_ = pos;
+    }
+
     const BufRef& run_;
+    std::string edit_;  // the new run up to `copied_` of the old one
+    size_t copied_ = 0; // bytes of the old run taken over or dropped
+    bool edited_ = false;
 };
 
 void put(SdOutput* out, int c) {
@@ -202,40 +231,26 @@ size_t nb_skip(const BufRef& run, size_t pos) {
 void numberRun(const BufRef& run, bool header, int pass) {
     RunText text(run);
     size_t pos = 0;
-    for (;;) {
-        switch (sd_type(run, pos)) {
-        case TX_END:
-            return;
-        case TX_BOX:
-            numberBox(sd_boxAt(run, pos), header, pass);
-            break;
-        case TX_BLOCK:
-            numberNote(sd_blockAt(run, pos), pass);
-            break;
-        case TX_E:
-            if (!header) countEnd(sd_eAt(run, pos));
-            break;
-        case TX_CHAR:
-            if (beginsVariable(run, pos)) {
-                CounterVar var;
-                if (const char* fault = recogniseVar(text, long(pos), var))
-                    error(fault, locationText(header));
-                size_t before = run ? run->length() : 0;
-                applyVar(pass, text, var, [header] { return locationText(header); });
-                size_t after = run ? run->length() : 0;
-                // The scan goes on after the variable (after its new text),
-                // and always moves on.
-                if (size_t(var.end) > pos || after < before) {
-                    pos = size_t(var.end);
-                    continue;
-                }
-            }
-            break;
-        default:
-            break;
+    for (int type; (type = sd_type(run, pos)) != TX_END;) {
+        if (type == TX_CHAR && beginsVariable(run, pos)) {
+            CounterVar var;
+            if (const char* fault = recogniseVar(text, long(pos), var))
+                error(fault, locationText(header));
+            applyVar(pass, text, var, [header] { return locationText(header); });
+            // The scan goes on after the variable, past any text it replaced.
+            size_t next = std::max(size_t(var.end), text.resume());
+            pos = next > pos ? next : nb_skip(run, pos);
+            continue;
         }
+        if (type == TX_BOX)
+            numberBox(sd_boxAt(run, pos), header, pass);
+        else if (type == TX_BLOCK)
+            numberNote(sd_blockAt(run, pos), pass);
+        else if (type == TX_E && !header)
+            countEnd(sd_eAt(run, pos));
         pos = nb_skip(run, pos);
     }
+    text.commit();
 }
 
 bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
