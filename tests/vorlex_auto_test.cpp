@@ -2,6 +2,7 @@
 // index document is compared byte for byte with what the rules give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -382,6 +383,35 @@ TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
         e2e::RunResult r = book({input});
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
         EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
+    const std::string chapter = e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/CHAP1.QMK");
+    const char noise[] = "()\\\\~ \n\r\t\0\1\5\10\32\377(E S)(BOX (DIM 9 9)(F 6)(FONT 6 X)(PAR (T ";
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = chapter;
+        if (round % 4 == 0) damaged.resize(next() % damaged.size()); // truncated
+        for (int k = 0; k < 1 + round % 7; ++k) {
+            size_t at = next() % (damaged.size() + 1);
+            size_t from = next() % (sizeof noise - 1);
+            size_t length = 1 + next() % 12;
+            std::string piece = std::string(noise + from, std::min(length, sizeof noise - 1 - from));
+            if (next() % 2)
+                damaged.insert(at, piece);
+            else
+                damaged.replace(at, std::min(piece.size(), damaged.size() - at), piece);
+        }
+        fresh();
+        e2e::RunResult r = book({damaged});
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
+        EXPECT_EQ(r.err, "");
+        if (r.exitCode == 0 && r.out.find("No words in table") == std::string::npos) {
+            EXPECT_TRUE(dir.exists("BOOK.NDX")) << r.out;
+        }
     }
 }
 
