@@ -1,6 +1,7 @@
 # Convenience wrapper around CMake. `make demo` indexes the example book,
 # `make test` builds and runs the whole suite, `make asan` does it again
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEPS = g++ cmake make libgtest-dev
