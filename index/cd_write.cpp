@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "index/build.h"
 #include "index/cd.h"
 #include "index/ha.h"
 #include "index/ms.h"
@@ -30,9 +28,11 @@ SdOutput* output = nullptr;
 
 constexpr size_t PIECELEN = 48;
 
-bool heading(SdOutput& out, const char* marker, const char* closing) {
+// A section heading: an empty paragraph, the marker between arrows, and
+// another empty paragraph.
+bool heading(SdOutput& out, const char* marker, const char* rightArrows) {
     return out.print("(PAR )\n") && sd_writeEntryOpen(out, runSettings.pageColumn) &&
-           out.print("<<<<<<<<<<<<<<<<") && out.print(marker) && out.print(closing) &&
+           out.print("<<<<<<<<<<<<<<<<") && out.print(marker) && out.print(rightArrows) &&
            out.print("(E L)))\n(PAR )\n");
 }
 
@@ -83,15 +83,9 @@ bool replaceable(const std::string& path) {
     return !pl_exists(path) || ::access(path.c_str(), W_OK) == 0;
 }
 
-// The line ends of the index: those of the first input document.
-LineEnd indexLineEnd() {
-    if (runSettings.inputFiles.empty()) return LineEnd::LF;
-    return tx_lineEnd(runSettings.inputFiles[0]);
-}
-
 bool writeTemporary(const std::string& name, HashTable& table, int entries) {
     TextOutput file;
-    if (!file.create(name, indexLineEnd())) return false;
+    if (!file.create(name, runSettings.indexLineEnd)) return false;
     SdTextOutput out(file);
     bool ok = cd_writeDocument(out, table, entries);
     return file.close() && ok && syncFile(name);

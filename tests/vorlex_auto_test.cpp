@@ -386,6 +386,17 @@ TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
     }
 }
 
+TEST_F(AutomaticRun, FullWordTableStillWritesTheIndex) {
+    std::string text;
+    for (int i = 0; i < 5001; ++i)
+        text += std::string("w") + char('a' + i % 26) + char('a' + i / 26 % 26) + char('a' + i / 676) + " ";
+    e2e::RunResult r = book({document({text})});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("[HashTable::add] VORLEX ERROR: Table overflow.\nWriting BOOK.NDX...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\r5000 words written.\n"), std::string::npos);
+    EXPECT_TRUE(dir.exists("BOOK.NDX"));
+}
+
 TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
     const std::string chapter = e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/CHAP1.QMK");
     const char noise[] = "()\\\\~ \n\r\t\0\1\5\10\32\377(E S)(BOX (DIM 9 9)(F 6)(FONT 6 X)(PAR (T ";
