@@ -163,6 +163,28 @@ TEST_F(Variables, TheFontOptionNamesTheCounterFont) {
     EXPECT_EQ(dir.read("DOC.QMK"), doc({"(F 3)E(F 1)1, " + t("{E}.")}, 1, fonts));
 }
 
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST_F(Variables, DocumentsKeepTheirLineEndsAndTheContentsTakeTheFirstOnes) {
+    dir.write("A.QMK", crlf(doc({t("{E}, (E L)\nand {E}.")})));
+    dir.write("B.QMK", doc({t("{E}.")}));
+    runOk({"A", "B", "-TE"});
+    EXPECT_EQ(dir.read("A.QMK"), crlf(doc({t("{E}1, (E L)\nand {E}2.")})));
+    EXPECT_EQ(dir.read("B.QMK"), doc({t("{E}3.")}));
+    const std::string toc = dir.read("A.TBL");
+    EXPECT_EQ(toc.substr(0, 15), "(QUILLMARK 4)\r\n");
+    EXPECT_EQ(toc.find("\r\r"), std::string::npos);
+    runOk({"A", "B", "-TE"});
+    EXPECT_EQ(dir.read("A.QMK"), crlf(doc({t("{E}1, (E L)\nand {E}2.")})));
+}
+
 struct ErrorCase {
     const char* name;
     std::string document;
@@ -202,6 +224,11 @@ TEST_F(Variables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
         {"in a note", doc({"x" + noteOpen + t("{1}.") + noteClose}), "Unexpected character",
          "in header, footer or footnote"},
         {"after a page end in a note", doc({noteOpen + "a(E H)\nb" + noteClose + t(" {1}.")}),
+         "Unexpected character", "in DOC.QMK, page 1, line 1"},
+        {"after a page end in a header",
+         "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) +
+             "\n(HEADER (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T a(E H)\nb))\n))\n(MAIN (BLOCK (NPARS 1)\n"
+             "(PAR (ALIGN L)\n(T " + t("{1}.") + "))\n))\n",
          "Unexpected character", "in DOC.QMK, page 1, line 1"},
         {"in a header",
          "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) +
