@@ -106,10 +106,12 @@ void takeTiedPhrase(WordQueue& queue, HashTable& table) {
     cd_addWord(table, queue.remove());
 }
 
+// A word standing alone. A known word that is not maybe keeps its entry's
+// classification; a new word, or a maybe one, is maybe. Adding it as maybe
+// does both at once: a maybe entry takes the type of the word merged into
+// it, any other entry keeps its own.
 void takeWord(WordQueue& queue, HashTable& table) {
-    Word* h = queue.look(0);
-    Word* e = table.find(h);
-    if (!e || e->maybe()) h->type = WD_MAYBE;
+    queue.look(0)->type = WD_MAYBE;
     cd_addWord(table, queue.remove());
 }
 

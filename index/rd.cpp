@@ -34,6 +34,13 @@ struct CharTables {
 };
 const CharTables tables;
 
+inline bool separatorIn(int c, char font) {
+    if (c == 0 || c == 12 || c == ' ') return true;
+    if (ft_isAlphaFont(font)) return c > 0 && c < 256 && tables.separator[c];
+    if (font == symbolFont) return c != '~';
+    return false;
+}
+
 // The look-ahead token of `Document::index`, shared by every document read.
 char lookahead[RD_BUFLEN];
 
@@ -102,12 +109,7 @@ int rd_isFontChange(int c) {
     return 0;
 }
 
-int rd_isSeparator(int c, int font) {
-    if (c == 0 || c == 12 || c == ' ') return 1;
-    if (ft_isAlphaFont(font)) return c >= 0 && c < 256 && tables.separator[c] ? 1 : 0;
-    if (font == symbolFont) return c != '~' ? 1 : 0;
-    return 0;
-}
+int rd_isSeparator(int c, int font) { return separatorIn(c, static_cast<char>(font)) ? 1 : 0; }
 
 int rd_isWord(const char* text) {
     int letters = 0;
@@ -203,15 +205,51 @@ void Document::eat() {
 
 bool Document::atBox() const { return sd_type(run, col) == TX_BOX; }
 
+// The fast paths below read character elements straight from the run's
+// bytes and do exactly what look and eat would do for them; anything else
+// is left to the general loops.
+
+void Document::skipSeparatorRun() {
+    const Buffer* b = run.get();
+    if (!b || !b->data()) return;
+    const unsigned char* d = b->data();
+    for (const size_t n = b->length(); col + 1 < n && d[col] > SD_MAXCODE; col += 2) {
+        font = tables.fontChar[d[col + 1]];
+        if (!separatorIn(d[col], font)) return;
+    }
+}
+
+int Document::plainRun(char* buffer, int& i, int limit) {
+    const Buffer* b = run.get();
+    if (!b || !b->data()) return 0;
+    const unsigned char* d = b->data();
+    for (const size_t n = b->length(); i < limit && col + 1 < n && d[col] > SD_MAXCODE; col += 2) {
+        const unsigned char c = d[col];
+        const char f = tables.fontChar[d[col + 1]];
+        if (!ft_isAlphaFont(f) || c == ',' || c == '\\') return 0;
+        font = f;
+        if (c == ' ' || c == 12 || tables.separator[c]) return 1;
+        buffer[i++] = static_cast<char>(c);
+    }
+    return 0;
+}
+
 void Document::skipWhite() {
-    for (int c; (c = look()) != -1 && rd_isSeparator(c, font);) eat();
+    skipSeparatorRun();
+    for (int c; (c = look()) != -1 && rd_isSeparator(c, font);) {
+        eat();
+        skipSeparatorRun();
+    }
 }
 
 char* Document::getWord(char* buffer, int buflen) {
     skipWhite();
     int i = 0;
     auto store = [&](int c) { buffer[i++] = static_cast<char>(c); };
-    for (int c; i < buflen - 6 && (c = look()) != -1;) {
+    const int limit = buflen - 6;
+    for (int c; i < limit && (c = look()) != -1;) {
+        if (plainRun(buffer, i, limit)) break;
+        if (i >= limit || (c = look()) == -1) break;
         if (c == ',' && ft_isAlphaFont(font)) {
             eat();
             if (look() == '~' && font == symbolFont) {

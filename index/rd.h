@@ -58,6 +58,10 @@ public:
 
     // Whether the element at the scan position is a box.
     bool atBox() const;
+
+private:
+    void skipSeparatorRun();
+    int plainRun(char* buffer, int& i, int limit);
 };
 
 // 1 when another paragraph of the same block follows (its PAR group is then

@@ -208,7 +208,8 @@ unsigned char lower(char c) {
 }
 
 bool separatorAt(const char* p, int compared) {
-    return std::strncmp(p, squiggle, static_cast<size_t>(compared)) == 0;
+    // The escape byte rarely matches: test it before comparing the rest.
+    return *p == squiggle[0] && std::strncmp(p, squiggle, static_cast<size_t>(compared)) == 0;
 }
 
 bool containsSeparator(const char* text, int compared) {

@@ -49,7 +49,7 @@ bool TextInput::failed() const {
 }
 
 int TextInput::rawGet() {
-    if (file_) return getc(file_);
+    if (file_) return getc_unlocked(file_); // single-threaded: no stream locks
     if (inMemory_ && pos_ < bytes_.size()) return static_cast<unsigned char>(bytes_[pos_++]);
     return EOF;
 }
