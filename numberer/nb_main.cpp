@@ -120,11 +120,14 @@ void renumberPass(const RunFiles& files) {
     TextOutput* tocText = files.tocFile.empty() ? nullptr : &toc.text();
     tocPending = tocText;
     for (std::size_t i = 0; i < files.documents.size(); ++i) renumberDocument(i, files, tocText);
-    tocPending = nullptr;
+    // Still pending here when no document had a block: the closing then
+    // writes the opening first.
     if (tocText) {
         if (build().tocClose) build().tocClose(*tocText);
+        tocPending = nullptr;
         if (!toc.commit()) error("Error writing file", files.tocFile);
     }
+    tocPending = nullptr;
 }
 
 int runNumberer(int argc, const char* const* argv) {

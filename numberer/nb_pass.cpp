@@ -345,5 +345,10 @@ void nb_documentPass(int pass, const DocumentIO& io) {
 
 void nb_tocClose(TextOutput& toc) {
     SdTextOutput out(toc);
+    // A book without any block still gets a complete document.
+    if (tocPending) {
+        toc_writeOpening(out);
+        tocPending = nullptr;
+    }
     toc_writeClosing(out);
 }

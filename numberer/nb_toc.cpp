@@ -37,8 +37,10 @@ EntryCut cutRun(const BufRef& run, long limit) {
             if (v < 0) cut.below = std::max(cut.below, -v);
         } else if (type != TX_E && type != TX_GROUP) {
             // A character joined to the next one by a shift counts once,
-            // with the character after the shift.
-            if (sd_type(run, next) != TX_S) ++count;
+            // with the character after the shift; a shift joins only a
+            // character.
+            bool joined = sd_type(run, next) == TX_S && sd_type(run, sd_next(run, next)) == TX_CHAR;
+            if (!joined) ++count;
         }
         pos = next;
         cut.any = true;

@@ -82,4 +82,11 @@ TEST_F(Contents, TheFirstDocumentGivesThePrologAndPagesRunOnAcrossDocuments) {
                   entry(0, 0, 59, "(T (F 2)H(F 1)2 Two)", 5) + "))))");
 }
 
+TEST_F(Contents, ABookWithoutBlocksStillGetsACompleteContentsDocument) {
+    const std::string text = "(QUILLMARK 4)\n(FONT 1 STANDARD 2 COUNTER 3 ITALIC)\n";
+    dir.write("BOOK.QMK", text);
+    runOk({"BOOK", "-TH"});
+    EXPECT_EQ(dir.read("BOOK.TBL"), text + kOpening + "))))");
+}
+
 } // namespace
