@@ -207,6 +207,10 @@ int cd_main(int argc, char** argv) {
         return 1;
     }
     if (runSettings.inputFiles.empty()) return 0;
+    if (build().documentFormat != 4) {
+        puts(ms_noLineFormat); // the line-format reader and writer come later
+        return 1;
+    }
     runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
     squiggle[1] = symbolFont;
     cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
