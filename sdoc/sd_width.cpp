@@ -112,13 +112,14 @@ long cellWidth(const BufRef& run, const CellInfo& own, int& span, Spanned spanne
 // Widths of one box to fit: the columns CINFO gives, as parsed before any
 // rewriting.
 void fitBox(const Box& box) {
-    if (box.ncols <= 0 || box.ncells <= 0) return;
+    if (box.ncols <= 0) return;
     std::vector<CellInfo> info = sd_parseCinfo(box);
     if (info.empty()) return;
     size_t ncols = size_t(box.ncols);
+    size_t ncells = size_t(std::max(box.ncells, 0));
     // Rows past the last filled cell have width 0 everywhere and no span.
-    size_t filledRows = (std::min(sd_filledCells(box), size_t(box.ncells)) + ncols - 1) / ncols;
-    size_t rows = std::min(size_t(box.ncells) / ncols, filledRows);
+    size_t filledRows = (std::min(sd_filledCells(box), ncells) + ncols - 1) / ncols;
+    size_t rows = std::min(ncells / ncols, filledRows);
     std::vector<std::optional<long>> widths(info.size());
     // before[k]: the absolute widths of the columns left of k, so that a
     // span of any length costs one subtraction.

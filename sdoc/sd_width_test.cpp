@@ -234,6 +234,26 @@ TEST(SdWidth, ColumnsFitTheirContent) {
     }
 }
 
+// Cells that are missing count 0 wide, whether the box declares no rows or
+// rows that were never filled: a column allowed to shrink to 0 does.
+TEST(SdWidth, BoxesWithoutContentNarrowToTheirMinima) {
+    struct Case {
+        int rows;
+        const char* cinfo;
+        const char* expected;
+    } cases[] = {
+        {0, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
+        {1, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
+        {2, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
+    };
+    for (const Case& c : cases) {
+        std::string dim = "(DIM " + std::to_string(c.rows) + " 3)\n";
+        Box box = makeBox(dim + "(CINFO " + c.cinfo + ")", c.rows, 3);
+        fitBoxAlone(box);
+        EXPECT_EQ(head(box), dim + "(CINFO " + c.expected + ")") << c.rows;
+    }
+}
+
 TEST(SdWidth, WidthBeforeTheClosingParenthesis) {
     Box box = makeBox("(CINFO 1 1 L 2 1 L -4)", 1, 3); // the third column lacks its minimum
     fill(box, 0, "a");
