@@ -1,5 +1,6 @@
 #include "index/cd_collect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,9 +78,9 @@ void fill(Document& doc, WordQueue& queue, int n) {
     }
 }
 
-// The length of the longest phrase starting at the queue's head that the
-// table holds exactly, or 0. The probe order of the table decides between
-// two known phrases sharing a start.
+// The number of words of the phrase at the queue's head that the table
+// holds exactly, or 0: the first one the search meets, growing from two
+// words, as the table's probe order presents them.
 int knownPhrase(Document& doc, WordQueue& queue, HashTable& table) {
     // Reading ahead changes nothing but when words are read, so a search
     // that cannot match is left out.
@@ -126,12 +127,14 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue);
 
 // Scans every cell of the box at the scan position, each from a copy of the
 // paragraph's state, so page ends in one cell move neither the next cell
-// nor the paragraph.
+// nor the paragraph. Only the cells the document holds are scanned: a box
+// may declare far more than it has.
 int readBox(Document& doc, HashTable& table, WordQueue& queue) {
     const Box& box = sd_boxAt(doc.run, doc.col);
-    for (int i = 0; i < box.ncells; ++i) {
+    const size_t cells = std::min(static_cast<size_t>(std::max(box.ncells, 0)), sd_filledCells(box));
+    for (size_t i = 0; i < cells; ++i) {
         Document cell = doc;
-        cell.run.copy(sd_cell(box, static_cast<size_t>(i)));
+        cell.run.copy(sd_cell(box, i));
         cell.col = 0;
         if (!readWords(cell, table, queue)) return 0;
     }
