@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEPS = g++ cmake make libgtest-dev
 
-.PHONY: all deps build test asan demo clean
+.PHONY: all deps build test asan demo bench clean
 
 all: build
 
@@ -27,6 +27,10 @@ asan: deps
 
 demo: build
 	@bash examples/demo.sh $(BUILD)/bin
+
+bench: build
+	@bash .ci/deps time
+	@bash bench/bench.sh $(BUILD)/bin
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -55,11 +55,26 @@ printf 'book: %d chapters, %.1f MB\n' "${#files[@]}" "$(calc "$size / 1048576")"
 
 now() { date +%s.%N; }
 t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
-/usr/bin/time -v -o vorlex.time "$bin/vorlex" "${files[@]}" -i BOOK -b "" -a >vorlex.out; t2=$(now)
+if [ -x /usr/bin/time ]; then
+    /usr/bin/time -v -o vorlex.time "$bin/vorlex" "${files[@]}" -i BOOK -b "" -a >vorlex.out
+    t2=$(now)
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' vorlex.time)
+else
+    # Without GNU time (Debian package "time"), sample the peak the kernel
+    # keeps for the process while it runs.
+    "$bin/vorlex" "${files[@]}" -i BOOK -b "" -a >vorlex.out &
+    pid=$! peak=0
+    while [ -r /proc/$pid/status ]; do
+        hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$pid/status 2>/dev/null || true)
+        [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+        sleep 0.01
+    done
+    wait $pid
+    t2=$(now)
+fi
 
 wc_s=$(calc "$t1 - $t0")
 vx_s=$(calc "$t2 - $t1")
-peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' vorlex.time)
 tail -c 200 vorlex.out | tr '\r' '\n' | grep 'words written' | tail -1 || true
 printf 'wc -w:     %8.3f s\n' "$wc_s"
 printf 'vorlex -a: %8.3f s\n' "$vx_s"
