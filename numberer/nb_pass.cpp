@@ -85,15 +85,22 @@ void printName(SdOutput* out, const std::string& name) {
     }
 }
 
-void printGroupOpen(SdOutput* out, const char* tag) { sd_echoTag(tag, out); }
+void printGroupOpen(SdOutput* out, const char* tag) {
+    sd_echoTag(tag, out);
+}
 
-bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigitChar(int c) { return c >= '0' && c <= '9'; }
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigitChar(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // The next byte that is not white space, left in the input.
 int peekNonSpace(SdInput& in) {
     int c = in.get();
-    while (isSpace(c)) c = in.get();
+    while (isSpace(c))
+        c = in.get();
     in.unget(c);
     return c;
 }
@@ -111,7 +118,8 @@ bool readDecimal(SdInput& in, int& value, std::string& text) {
         return false;
     }
     unsigned v = 0;
-    for (; isDigitChar(c); c = in.get()) v = (v * 10 + unsigned(c - '0')) & 0xFFFF;
+    for (; isDigitChar(c); c = in.get())
+        v = (v * 10 + unsigned(c - '0')) & 0xFFFF;
     in.unget(c);
     if (!text.empty() && text[0] == '-') v = (0x10000 - v) & 0xFFFF;
     value = static_cast<int16_t>(v);
@@ -178,7 +186,9 @@ void readPageStart(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     printNumber(toc, number);
 }
 
-bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) == 0; }
+bool isTag(const char* tag, const char* name) {
+    return std::strcmp(tag, name) == 0;
+}
 
 // A note's paragraphs count as header, footer and footnote text. Cells and
 // paragraphs are read in order, so the first slot never filled ends them

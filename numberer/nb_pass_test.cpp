@@ -20,23 +20,24 @@ TEST(NbSkip, AShiftJoinsOnlyTheCharacterAfterIt) {
         int steps; // elements that one skip from position 0 passes
     } cases[] = {
         {"ab)", 1},
-        {"a(S 2)bc)", 3},            // a, the shift and b are one position
-        {"a(S 1)(E H)\nb)", 2},      // the page end after the shift is reached
+        {"a(S 2)bc)", 3},       // a, the shift and b are one position
+        {"a(S 1)(E H)\nb)", 2}, // the page end after the shift is reached
         {"a(S 1)(BOX (DIM 1 1)(T x))b)", 2},
-        {"(S 1)(S 2)xy)", 3},        // a shift before a shift stands alone
+        {"(S 1)(S 2)xy)", 3}, // a shift before a shift stands alone
         {"a(S 1))", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
         BufRef run = runOf(c.run);
         size_t expected = 0;
-        for (int i = 0; i < c.steps; ++i) expected = sd_next(run, expected);
+        for (int i = 0; i < c.steps; ++i)
+            expected = sd_next(run, expected);
         EXPECT_EQ(nb_skip(run, 0), expected);
     }
 }
 
 class PassCopy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         runStateClear();
         counterFont = NOFONT;

@@ -11,8 +11,8 @@ namespace {
 // How far a paragraph's run goes into an entry, and how high it stands
 // above (a) and below (b) the base line.
 struct EntryCut {
-    size_t end = 0;     // position of the first element left out
-    bool any = false;   // at least one element goes in
+    size_t end = 0;   // position of the first element left out
+    bool any = false; // at least one element goes in
     long above = 0;
     long below = 0;
 };
@@ -74,4 +74,6 @@ void tocEntry(const Paragraph& par, SdOutput& toc, int column, int page) {
     toc.write(lines, size_t(n));
 }
 
-void toc_writeClosing(SdOutput& toc) { toc.print("))))"); }
+void toc_writeClosing(SdOutput& toc) {
+    toc.print("))))");
+}

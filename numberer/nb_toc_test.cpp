@@ -35,7 +35,8 @@ TEST(TocEntry, CutsTheRunBeforeThePageColumn) {
         {"a(S 2)bcdef", 4, 2, 0, "(T a(S 2)bcd)"},
         {"a(S -3)b", 60, 0, 3, "(T a(S -3)b)"},
         // a shift before a box joins nothing: the character counts alone
-        {"ab(S 1)(BOX (DIM 1 1)(CINFO 2 1 L)(T xy))c", 5, 1, 0, "(T ab(S 1)(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T xy)))"},
+        {"ab(S 1)(BOX (DIM 1 1)(CINFO 2 1 L)(T xy))c", 5, 1, 0,
+         "(T ab(S 1)(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T xy)))"},
         // a box that passes the limit is left out with what follows
         {"ab(BOX (DIM 1 1)(CINFO 3 1 L)(T xyz))c", 5, 0, 0, "(T ab)"},
         {"(BOX (DIM 1 1)(CINFO -9 1 L)(T x))", 5, 0, 0, "(T )"},

@@ -14,7 +14,7 @@ std::string source(const std::string& rel) {
 }
 
 class ExampleBook : public Book {
-protected:
+  protected:
     void SetUp() override {
         Book::SetUp();
         if (IsSkipped()) return;
@@ -60,8 +60,7 @@ TEST_F(ExampleBook, RemovingVariablesWritesNewCopiesAndKeepsTheChapters) {
                         "behave differently."),
               std::string::npos)
         << copy;
-    EXPECT_NE(dir.read("CHAP2.NEW").find("(T Growth)(T I.1.1)(T Period)(T 2)"),
-              std::string::npos);
+    EXPECT_NE(dir.read("CHAP2.NEW").find("(T Growth)(T I.1.1)(T Period)(T 2)"), std::string::npos);
 }
 
 } // namespace

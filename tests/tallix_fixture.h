@@ -17,7 +17,9 @@ inline const char* kFonts = "(FONT 1 STANDARD 2 COUNTER 3 ITALIC)";
 // Text in the counter font, followed by a return to font 1. The writer
 // emits a font switch only before a non-blank character, so fixtures place a
 // non-blank character of font 1 after every such piece.
-inline std::string cf(const std::string& text) { return "(F 2)" + text + "(F 1)"; }
+inline std::string cf(const std::string& text) {
+    return "(F 2)" + text + "(F 1)";
+}
 
 // A document whose body is one block of the given paragraph runs, written
 // exactly as the format writer writes it, so that expected outputs are
@@ -27,13 +29,14 @@ inline std::string doc(const std::vector<std::string>& runs, int pgstart = 1,
     std::string s = "(QUILLMARK 4)\n" + fonts + "\n(DOC (DPI 300)(PGSTART " +
                     std::to_string(pgstart) + "))\n(MAIN (BLOCK (NPARS " +
                     std::to_string(runs.size()) + ")\n";
-    for (const std::string& r : runs) s += "(PAR (ALIGN L)\n(T " + r + "))\n";
+    for (const std::string& r : runs)
+        s += "(PAR (ALIGN L)\n(T " + r + "))\n";
     return s + "))\n";
 }
 
 // A scratch directory holding a style file, with a runner for tallix.
 class Book : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #ifndef HAVE_TALLIX
         GTEST_SKIP() << "tallix is not built";

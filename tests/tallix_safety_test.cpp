@@ -15,7 +15,7 @@ using tallixtest::cf;
 using tallixtest::doc;
 
 class Safety : public Book {
-protected:
+  protected:
     void SetUp() override {
         Book::SetUp();
         if (!IsSkipped()) dir.write("CONFIG.NUM", "E - 1 . 1\n");
@@ -24,15 +24,17 @@ protected:
     // fails part-way. With `ignoreSignal` the write reports an error;
     // without it the process is killed at that moment.
     e2e::RunResult limited(const std::vector<std::string>& args, bool ignoreSignal) {
-        std::string cmd = std::string(ignoreSignal ? "trap '' XFSZ; " : "") + "ulimit -f 64; exec '" +
-                          e2e::program("tallix") + "'";
-        for (const std::string& a : args) cmd += " " + a;
+        std::string cmd = std::string(ignoreSignal ? "trap '' XFSZ; " : "") +
+                          "ulimit -f 64; exec '" + e2e::program("tallix") + "'";
+        for (const std::string& a : args)
+            cmd += " " + a;
         return e2e::run("/bin/sh", {"-c", cmd}, dir.path(), "", 60);
     }
     std::string bigDocument() {
         std::vector<std::string> runs;
         for (int i = 0; i < 4000; ++i)
-            runs.push_back("Paragraph with an equation " + cf("E") + " and some more text to fill it.");
+            runs.push_back("Paragraph with an equation " + cf("E") +
+                           " and some more text to fill it.");
         return doc(runs);
     }
 };
@@ -64,18 +66,20 @@ TEST_F(Safety, AProcessKilledWhileWritingLeavesTheDocumentUntouched) {
 
 TEST_F(Safety, MalformedDocumentsEndInAReportOrACompleteRun) {
     const std::string head = "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) + "\n";
-    const std::string full = doc({cf("E") + " and " + cf("E") + "(BOX (DIM 1 1)\n(T " + cf("E") +
-                                  "x))(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T " + cf("E") +
-                                  "y))\n)\n)."});
+    const std::string full =
+        doc({cf("E") + " and " + cf("E") + "(BOX (DIM 1 1)\n(T " + cf("E") +
+             "x))(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T " + cf("E") + "y))\n)\n)."});
     std::string binary;
     for (unsigned i = 0, x = 12345; i < 20000; ++i) {
         x = x * 1103515245u + 12345u;
         binary += static_cast<char>((x >> 16) & 0xFF);
     }
     std::string deepNotes = head + "(MAIN (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T ";
-    for (int i = 0; i < 3000; ++i) deepNotes += cf("E") + "(N (BLOCK (NPARS 1)(PAR (T ";
+    for (int i = 0; i < 3000; ++i)
+        deepNotes += cf("E") + "(N (BLOCK (NPARS 1)(PAR (T ";
     std::string deepBoxes = head + "(MAIN (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T ";
-    for (int i = 0; i < 3000; ++i) deepBoxes += "(BOX (DIM 1 1)(CINFO 1 1 L)(T " + cf("E");
+    for (int i = 0; i < 3000; ++i)
+        deepBoxes += "(BOX (DIM 1 1)(CINFO 1 1 L)(T " + cf("E");
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
         {"cut inside the font table", head.substr(0, 30)},
@@ -84,13 +88,15 @@ TEST_F(Safety, MalformedDocumentsEndInAReportOrACompleteRun) {
         {"only opening parentheses", std::string(100000, '(')},
         {"a lone backslash at the end", head + "(MAIN (BLOCK (NPARS 1)\n(PAR (T a\\"},
         {"binary bytes", binary},
-        {"binary bytes in a run", head + "(MAIN (BLOCK (NPARS 1)\n(PAR (T " + cf("E") + binary + "))))"},
-        {"control bytes after a counter letter",
-         head + "(MAIN (BLOCK (NPARS 1)\n(PAR (T " + cf("E") + std::string("\x01\x05\x08", 3) + ")))"},
-        {"a huge paragraph count", head + "(MAIN (BLOCK (NPARS 32767)(NPARS 99999999)(PAR (T " +
-                                       cf("E") + ".))))"},
-        {"a huge box", head + "(MAIN (BLOCK (NPARS 1)(PAR (T (BOX (DIM 300 300)(T " + cf("E") +
-                           "x)))))"},
+        {"binary bytes in a run",
+         head + "(MAIN (BLOCK (NPARS 1)\n(PAR (T " + cf("E") + binary + "))))"},
+        {"control bytes after a counter letter", head + "(MAIN (BLOCK (NPARS 1)\n(PAR (T " +
+                                                     cf("E") + std::string("\x01\x05\x08", 3) +
+                                                     ")))"},
+        {"a huge paragraph count",
+         head + "(MAIN (BLOCK (NPARS 32767)(NPARS 99999999)(PAR (T " + cf("E") + ".))))"},
+        {"a huge box",
+         head + "(MAIN (BLOCK (NPARS 1)(PAR (T (BOX (DIM 300 300)(T " + cf("E") + "x)))))"},
         {"malformed fonts and page start",
          "(QUILLMARK 4)\n(FONT - x -5 COUNTER 2 +)\n(DOC (PGSTART -)(PGSTART x))\n(MAIN (BLOCK "
          "(NPARS 1)\n(PAR (T (F 2)E(F 1).)))"},

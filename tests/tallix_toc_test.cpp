@@ -19,13 +19,12 @@ const std::string kOpening =
 
 std::string entry(int above, int below, int width, const std::string& cell, int page) {
     return "(BOX (DIM 1 2)\n(BINFO (NAME tab)(BPOINT X0)(BASE 0)\n(RINFO " +
-           std::to_string(above + below + 4) + " 0 0 " + std::to_string(above) +
-           ")\n(CINFO -" + std::to_string(width) + " 1 L -5 1 L))\n" + cell + "(T " +
-           std::to_string(page) + "))";
+           std::to_string(above + below + 4) + " 0 0 " + std::to_string(above) + ")\n(CINFO -" +
+           std::to_string(width) + " 1 L -5 1 L))\n" + cell + "(T " + std::to_string(page) + "))";
 }
 
 class Contents : public Book {
-protected:
+  protected:
     void SetUp() override {
         Book::SetUp();
         if (!IsSkipped()) dir.write("CONFIG.NUM", "H - 1 . 1\nS H 1 . 2\n");
@@ -67,7 +66,8 @@ TEST_F(Contents, AColumnBelowTwoAfterItsCutTo16BitsKeepsAWidthOfOne) {
     for (const char* column : {"-C65537", "-C0", "-C-7"}) {
         SCOPED_TRACE(column);
         runOk({"BOOK", "-TH", column});
-        EXPECT_EQ(dir.read("BOOK.TBL"), kProlog + kOpening + entry(0, 0, 1, "(T (F 2)H)", 1) + "))))");
+        EXPECT_EQ(dir.read("BOOK.TBL"),
+                  kProlog + kOpening + entry(0, 0, 1, "(T (F 2)H)", 1) + "))))");
     }
 }
 

@@ -49,29 +49,46 @@ struct Case {
 const std::vector<Case> kCases = {
     {"steps are numbered", {"{E}, {E}, {E}."}, {"{E}1, {E}2, {E}3."}, {}},
     {"numbers are kept", {"{E}1, {E}2, {E}3."}, {"{E}1, {E}2, {E}3."}, {}},
-    {"an inserted step moves the reference", {"{E}1, {E}, {E}2; see {e}2."},
-     {"{E}1, {E}2, {E}3; see {e}3."}, {}},
+    {"an inserted step moves the reference",
+     {"{E}1, {E}, {E}2; see {e}2."},
+     {"{E}1, {E}2, {E}3; see {e}3."},
+     {}},
     {"a reference to no number gains a mark", {"{E}1 and {e}9."}, {"{E}1 and {e}9{?}."}, {}},
-    {"a setting is kept and continues the count", {"see {e}1, {E}1, {E=4}, {E}."},
-     {"see {e}1, {E}1, {E=4}, {E}5."}, {}},
+    {"a setting is kept and continues the count",
+     {"see {e}1, {E}1, {E=4}, {E}."},
+     {"see {e}1, {E}1, {E=4}, {E}5."},
+     {}},
     {"a setting starts a generation of old numbers",
      {"{e}2 {E}1, {E}, {E}2, {E=10}, {e}2 {E}2."},
-     {"{e}3 {E}1, {E}2, {E}3, {E=10}, {e}11 {E}11."}, {}},
+     {"{e}3 {E}1, {E}2, {E}3, {E=10}, {e}11 {E}11."},
+     {}},
     {"a mark alone vanishes", {"a {?}b"}, {"a b"}, {}},
     {"a letter takes the word after it as its number", {"{E}quation"}, {"{E}1"}, {}},
     {"the page counter loses its number", {"{P}12."}, {"{P}."}, {}},
     {"a label used before its definition gains its number",
-     {"see {<lab}, then", "{E>lab=E}."}, {"see {<lab=}1, then", "{E}1{>lab=E}."}, {}},
-    {"a label reference keeps its place on later runs", {"see {<lab=}7, {E}{>lab=E}."},
-     {"see {<lab=}1, {E}1{>lab=E}."}, {}},
-    {"unknown labels keep their text and gain a mark", {"see {<nowhere}, {<gone=}3."},
-     {"see {<nowhere?}, {<gone=}3{?}."}, {}},
-    {"a label whose number is empty in its context gains nothing", {"{D>d=D}, {<d}."},
-     {"{D>d=D}, {<d}."}, {}},
-    {"other separators of the style file are read back", {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
-     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."}, {}},
-    {"a counter under the page counter restarts on each page", {"{X}, (E H)\n{X}."},
-     {"{X}1, (E H)\n{X}1."}, {}},
+     {"see {<lab}, then", "{E>lab=E}."},
+     {"see {<lab=}1, then", "{E}1{>lab=E}."},
+     {}},
+    {"a label reference keeps its place on later runs",
+     {"see {<lab=}7, {E}{>lab=E}."},
+     {"see {<lab=}1, {E}1{>lab=E}."},
+     {}},
+    {"unknown labels keep their text and gain a mark",
+     {"see {<nowhere}, {<gone=}3."},
+     {"see {<nowhere?}, {<gone=}3{?}."},
+     {}},
+    {"a label whose number is empty in its context gains nothing",
+     {"{D>d=D}, {<d}."},
+     {"{D>d=D}, {<d}."},
+     {}},
+    {"other separators of the style file are read back",
+     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
+     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
+     {}},
+    {"a counter under the page counter restarts on each page",
+     {"{X}, (E H)\n{X}."},
+     {"{X}1, (E H)\n{X}1."},
+     {}},
     {"styles and elision",
      {"{H=1}, {H} {S=2}, {S} {Q}, {Q}, {Q}, {Q}, {Q}{>five=Q}; {<five}.", "{S} {<five}.",
       "{H} {<five}.", "{A=26}, {A}, {R=1989}, {R}, {R=1999}, {R}."},
@@ -81,19 +98,23 @@ const std::vector<Case> kCases = {
      {}},
     {"a step in a box cell after a shift is numbered and the column refitted",
      {"a(S 2)(BOX (DIM 1 1)\n(CINFO 20 1 L)\n(T (F 2)E))."},
-     {"a(S 2)(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T (F 2)E(F 1)1))."}, {}},
-    {"a step in a note is numbered", {"x(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T {E}.))\n)\n)."},
-     {"x(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T {E}1.))\n)\n)."}, {}},
+     {"a(S 2)(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T (F 2)E(F 1)1))."},
+     {}},
+    {"a step in a note is numbered",
+     {"x(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T {E}.))\n)\n)."},
+     {"x(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T {E}1.))\n)\n)."},
+     {}},
 };
 
 std::vector<std::string> expand(const std::vector<std::string>& runs) {
     std::vector<std::string> out;
-    for (const std::string& r : runs) out.push_back(t(r));
+    for (const std::string& r : runs)
+        out.push_back(t(r));
     return out;
 }
 
 class Variables : public Book {
-protected:
+  protected:
     void SetUp() override {
         Book::SetUp();
         if (!IsSkipped()) dir.write("CONFIG.NUM", kStyles);
@@ -196,7 +217,8 @@ TEST_F(Variables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
     const std::string noteOpen = "(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T ";
     const std::string noteClose = "))\n)\n)";
     const std::vector<ErrorCase> cases = {
-        {"a definition without =", doc({t("x {>lab} y")}), "= expected", "in DOC.QMK, page 1, line 1"},
+        {"a definition without =", doc({t("x {>lab} y")}), "= expected",
+         "in DOC.QMK, page 1, line 1"},
         {"a reference without its label", doc({t("{<1}")}), "Letter expected",
          "in DOC.QMK, page 1, line 1"},
         {"a definition without its letter", doc({t("{>lab=1}")}), "Letter expected",
@@ -227,8 +249,10 @@ TEST_F(Variables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
          "Unexpected character", "in DOC.QMK, page 1, line 1"},
         {"after a page end in a header",
          "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) +
-             "\n(HEADER (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T a(E H)\nb))\n))\n(MAIN (BLOCK (NPARS 1)\n"
-             "(PAR (ALIGN L)\n(T " + t("{1}.") + "))\n))\n",
+             "\n(HEADER (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T a(E H)\nb))\n))\n(MAIN (BLOCK (NPARS "
+             "1)\n"
+             "(PAR (ALIGN L)\n(T " +
+             t("{1}.") + "))\n))\n",
          "Unexpected character", "in DOC.QMK, page 1, line 1"},
         {"in a header",
          "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) +
