@@ -3,6 +3,8 @@
 // before the page column, with the page the paragraph began on.
 #include "tests/tallix_fixture.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -87,6 +89,21 @@ TEST_F(Contents, ABookWithoutBlocksStillGetsACompleteContentsDocument) {
     dir.write("BOOK.QMK", text);
     runOk({"BOOK", "-TH"});
     EXPECT_EQ(dir.read("BOOK.TBL"), text + kOpening + "))))");
+}
+
+TEST_F(Contents, AnArgumentFileNamesTheBookAndTheFirstDocumentPlacesItsFiles) {
+    mkdir(dir.file("sub").c_str(), 0755);
+    dir.write("sub/A.QMK", doc({cf("H>one=H") + " One"}));
+    dir.write("B.QMK", doc({cf("H") + " Two, after " + cf("<one") + "."}));
+    dir.write("BOOK", "sub/A\n  B -TH\n");
+    runOk({"@BOOK"});
+    EXPECT_EQ(dir.read("B.QMK"), doc({cf("H") + "2 Two, after " + cf("<one=") + "1."}));
+    EXPECT_EQ(dir.read("sub/A.NUM"), "one H 1\n");
+    EXPECT_EQ(dir.read("sub/A.TBL"),
+              kProlog + kOpening + entry(0, 0, 59, "(T (F 2)H(F 1)1(F 2)>one=H (F 1)One)", 1) +
+                  entry(0, 0, 59, "(T (F 2)H(F 1)2 Two, after (F 2)<one=(F 1)1.)", 2) + "))))");
+    EXPECT_TRUE(dir.exists("sub/A.OLD"));
+    EXPECT_FALSE(dir.exists("A.TBL"));
 }
 
 } // namespace
