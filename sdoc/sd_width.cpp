@@ -117,9 +117,11 @@ void fitBox(const Box& box) {
     if (info.empty()) return;
     size_t ncols = size_t(box.ncols);
     size_t ncells = size_t(std::max(box.ncells, 0));
-    // Rows past the last filled cell have width 0 everywhere and no span.
+    // Rows past the last filled cell are not scanned: all their cells are
+    // empty, so one empty cell per column stands for them.
     size_t filledRows = (std::min(sd_filledCells(box), ncells) + ncols - 1) / ncols;
     size_t rows = std::min(ncells / ncols, filledRows);
+    bool emptyRows = rows < ncells / ncols;
     std::vector<std::optional<long>> widths(info.size());
     // before[k]: the absolute widths of the columns left of k, so that a
     // span of any length costs one subtraction.
@@ -138,6 +140,10 @@ void fitBox(const Box& box) {
             long w = cellWidth(sd_cell(box, j * ncols + i), info[i], span, spanned);
             if (span > 1 && i + size_t(span) > spanEnd) spanEnd = i + size_t(span);
             widest = std::max(widest, w);
+        }
+        if (emptyRows) {
+            int span = 0;
+            widest = std::max(widest, cellWidth(BufRef(), info[i], span, spanned));
         }
         long width = info[i].width;
         bool tooNarrow = widest > absWidth(width);

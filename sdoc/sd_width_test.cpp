@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -245,10 +246,14 @@ TEST(SdWidth, BoxesWithoutContentNarrowToTheirMinima) {
         {0, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
         {1, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
         {2, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
+        {0, "5 0 T 5 0 L", "0 0 T 0 0 L"},  // no cell to take the declared width from
+        {1, "5 0 T 5 0 L", "5 0 T 0 0 L"},  // an empty cell of a 'T' column is as wide as declared
+        {3, "5 0 T 5 0 L", "5 0 T 0 0 L"},
     };
     for (const Case& c : cases) {
-        std::string dim = "(DIM " + std::to_string(c.rows) + " 3)\n";
-        Box box = makeBox(dim + "(CINFO " + c.cinfo + ")", c.rows, 3);
+        int cols = int(std::count(c.cinfo, c.cinfo + std::strlen(c.cinfo), ' ') + 1) / 3;
+        std::string dim = "(DIM " + std::to_string(c.rows) + " " + std::to_string(cols) + ")\n";
+        Box box = makeBox(dim + "(CINFO " + c.cinfo + ")", c.rows, cols);
         fitBoxAlone(box);
         EXPECT_EQ(head(box), dim + "(CINFO " + c.expected + ")") << c.rows;
     }
