@@ -221,6 +221,22 @@ TEST_F(AutomaticRun, KnownPhraseConsumesItsWords) {
     EXPECT_EQ(dir.read("BOOK.OLD"), previous);
 }
 
+TEST_F(AutomaticRun, KnownPhrasesOfThreeWordsAndOtherCapitals) {
+    dir.write("BOOK.NDX", document({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem", "the(F 6)~(F 1)rank"}));
+    e2e::RunResult r = book({document({"by the rank nullity theorem (E S)the rank"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    // "the rank" is met first: "the" starts a known phrase, and it holds
+    // "rank", which then cannot start the longer one.
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem (E L)", "the(F 6)~(F 1)rank 1, 2(E L)"},
+                            {"by 1(E L)", "nullity 1(E L)", "theorem 1(E L)"}, {}));
+    fresh();
+    dir.write("BOOK.NDX", document({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem"}));
+    book({document({"by rank nullity theorem"})});
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"rank(F 6)~(F 1)nullity(F 6)~(F 1)theorem 1(E L)"}, {"by 1(E L)"}, {}));
+}
+
 TEST_F(AutomaticRun, FlippingPhrases) {
     const std::string text = document({"linear(F 6)~(F 1)algebra and abstract,(F 6)~(F 1)algebra"});
     // The document's own flipped form stays, also when it is not the first
