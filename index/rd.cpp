@@ -48,7 +48,7 @@ bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
 
 bool lineFormat() { return build().documentFormat == 3; }
-char escapeByte() { return lineFormat() ? '\\' : RD_FONTMARK; }
+char escapeByte() { return build().escapeByte; }
 
 // Skips every kind of white space.
 int skipSpace(SdInput& in) {
@@ -92,6 +92,10 @@ void readFonts(SdInput& in) {
         }
         c = skipSpace(in);
         in.unget(c);
+        if (c == '(') { // a group where a name belongs: no declaration
+            sd_skipGroup(in, nullptr, nullptr);
+            break;
+        }
         char name[FONTNAMELEN];
         sd_readTag(in, name, FONTNAMELEN);
         if (name[0] == '\0') continue;

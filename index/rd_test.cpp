@@ -209,6 +209,17 @@ TEST_F(Scanning, DocumentsWithoutParagraphs) {
     }
 }
 
+TEST_F(Scanning, MalformedFontGroupsEndWhereTheyEnd) {
+    const char* inputs[] = {"(FONT 1 (X))(PAR", "(FONT (X) 1 STANDARD)(PAR", "(FONT 1 STANDARD 2)(PAR",
+                            "(FONT - 1 X)(PAR", "(FONT 1 \\(A)(PAR"};
+    for (const char* input : inputs) {
+        ft_reset();
+        SdStringInput in(input);
+        Document doc;
+        EXPECT_EQ(doc.open(in, 1), 1) << input;
+    }
+}
+
 TEST_F(Scanning, FontsAreReadOnlyInAutomaticRuns) {
     ft_reset();
     runSettings.automatic = false;
