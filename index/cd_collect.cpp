@@ -141,6 +141,8 @@ int readBox(Document& doc, HashTable& table, WordQueue& queue) {
     return 1;
 }
 
+// One pass per word decided. Runs are automatic here: the word review's
+// branches come with the interactive screens.
 int readWords(Document& doc, HashTable& table, WordQueue& queue) {
     for (long passes = 1;; ++passes) {
         if (runSettings.automatic && passes % 100 == 0) std::printf("%ld %s\r", passes, ms_wordsRead);
