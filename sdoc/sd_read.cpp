@@ -271,6 +271,35 @@ template <class OnGroup> int readGroupsOnly(SdInput& f, OnGroup group) {
     }
 }
 
+constexpr int SD_NOTMINE = -1;
+
+// Reads to the end of the group, handing the tag of every group opened to
+// `group`; what it returns SD_NOTMINE for, and every byte between groups
+// but line feeds (escape pairs whole), is kept verbatim in `kept`.
+template <class OnGroup> int readKeeping(SdInput& f, BufRef& kept, OnGroup group) {
+    auto text = [&kept]() -> Buffer& {
+        if (!kept) sd_create<Buffer>(kept);
+        return *kept.get();
+    };
+    for (;;) {
+        int c = f.get();
+        if (c == SD_EOF) return 0;
+        if (c == ')') return 1;
+        int done = 1;
+        if (c == '(') {
+            char tag[SD_TAGLEN];
+            sd_readTag(f, tag, SD_TAGLEN);
+            done = group(tag);
+            if (done == SD_NOTMINE) done = keepExtra(kept, f, tag);
+        } else if (c == '\\') {
+            done = copyEscape(f, text());
+        } else if (c != '\n') {
+            text().append(c);
+        }
+        if (!done) return 0;
+    }
+}
+
 int readBlock(Block& block, SdInput& f, int depth) {
     sd_create<ParArray>(block.pars)->attach(0);
     block.npars = 0;
@@ -279,11 +308,14 @@ int readBlock(Block& block, SdInput& f, int depth) {
     return readGroupsOnly(f, [&] { return readBlockGroup(block, count, f, depth); });
 }
 
+// The first BLOCK group is the note's block; the rest is kept around it.
 int readNested(SdInput& f, Block& block, int depth) {
-    return readGroupsOnly(f, [&] {
-        char tag[SD_TAGLEN];
-        sd_readTag(f, tag, SD_TAGLEN);
-        return isTag(tag, "BLOCK") ? readBlock(block, f, depth) : sd_skipGroup(f);
+    block.around.release();
+    bool read = false;
+    return readKeeping(f, block.around, [&](const char* tag) {
+        if (read || !isTag(tag, "BLOCK")) return SD_NOTMINE;
+        read = true;
+        return readBlock(block, f, depth);
     });
 }
 

@@ -30,6 +30,7 @@ std::string dumpBlock(const Block& block) {
     std::string s = "[N" + std::to_string(block.npars);
     for (int i = 0; i < block.npars; ++i) s += dumpPar(sd_par(block, size_t(i)));
     if (block.extra) s += "+" + std::string(sd_text(block.extra));
+    if (block.around) s += "~" + std::string(sd_text(block.around));
     return s + "]";
 }
 
@@ -199,7 +200,9 @@ TEST(SdReadRun, ElementsOfEveryKind) {
         {std::string("\0)", 2), std::string("[G\0]", 4)},
         {"(BOX (DIM 1 1)(T x))y)", "[BOX (DIM 1 1)\n|x]y"},
         {"(N (BLOCK (NPARS 1)(PAR (T z))))", "[N1{|z}]"},
-        {"(N (X 1))", "[N0]"},
+        {"(N (X 1))", "[N0~(X 1)]"},
+        {"(N (BLOCK (NPARS 1)(PAR (T y)))(BLOCK (NPARS 1)(PAR (T z)))))",
+         "[N1{|y}~(BLOCK (NPARS 1)(PAR (T z)))]"},
     };
     for (const Case& c : cases) EXPECT_EQ(readRunText(c.content), c.want) << c.content;
 }
@@ -296,11 +299,11 @@ TEST(SdReadBlock, ParagraphCountsAndExtraParagraphs) {
     }
 }
 
-TEST(SdReadNested, ReadsTheBlockOfANote) {
-    SdStringInput in("\n(X 1) (BLOCK (NPARS 1)(PAR (T a)))) after");
+TEST(SdReadNested, ReadsTheFirstBlockAndKeepsTheRest) {
+    SdStringInput in("\n(X 1) (BLOCK (NPARS 1)(PAR (T a)))\n\\(\\)(BLOCK (NPARS 0))z) after");
     Block block;
     EXPECT_EQ(sd_readNested(in, block), 1);
-    EXPECT_EQ(dumpBlock(block), "[N1{|a}]");
+    EXPECT_EQ(dumpBlock(block), "[N1{|a}~(X 1) \\(\\)(BLOCK (NPARS 0))z]");
     EXPECT_EQ(rest(in), " after");
 }
 

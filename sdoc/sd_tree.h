@@ -141,6 +141,10 @@ struct Block {
     BufRef pars;  // ParArray
     int npars = 0;
     BufRef extra; // PAR groups beyond `npars`, verbatim; written after the counted ones
+    // In a note: everything the N group holds besides its first BLOCK group
+    // (later blocks, other groups, text; line feeds aside), verbatim, in the
+    // order read; written after the block, inside the note.
+    BufRef around;
 };
 
 struct Box {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,11 +17,12 @@ struct Frame {
     const Box* box = nullptr;    // BOX
     const Block* block = nullptr;
     const Paragraph* par = nullptr;
-    const char* text = nullptr; // TEXT: a literal to write
+    std::string_view text = {}; // TEXT: bytes to write
     size_t pos = 0;             // RUN: next element; BOX, BLOCK: next cell or paragraph
     size_t limit = 0;           // RUN
     int font = 1;               // RUN: font in force
     bool lineOwed = false;      // RUN: an E group wants a line end before the next element
+    bool holdPlace = false;     // BLOCK: written even when empty
     bool started = false;
 };
 
@@ -80,9 +82,15 @@ class Writer {
         case TX_BOX: return pushBox(sd_boxAt(run, pos));
         case TX_BLOCK: {
             const Block& block = sd_blockAt(run, pos);
+            // What the note held besides its block follows the block; an
+            // empty block read before it is written to hold its place, or a
+            // BLOCK group kept there would read back as the note's block.
             f_.print("(N ");
             push(Frame{.kind = Frame::TEXT, .text = ")"});
-            return pushBlock(block);
+            push(Frame{.kind = Frame::TEXT, .text = sd_text(block.around)});
+            return push(Frame{.kind = Frame::BLOCK,
+                              .block = &block,
+                              .holdPlace = block.pars.hasStorage() && !sd_text(block.around).empty()});
         }
         case TX_S:
             f_.print("(S ");
@@ -117,7 +125,6 @@ class Writer {
         push(Frame{.kind = Frame::RUN, .run = &run, .limit = limit});
     }
     void pushBox(const Box& box) { push(Frame{.kind = Frame::BOX, .box = &box}); }
-    void pushBlock(const Block& block) { push(Frame{.kind = Frame::BLOCK, .block = &block}); }
     void pushPar(const Paragraph& par) { push(Frame{.kind = Frame::PAR, .par = &par}); }
 
     // Cells follow the head without separators; T groups the box had no room
@@ -162,7 +169,7 @@ class Writer {
         if (!fr.started) {
             fr.started = true;
             bool counted = block.pars.hasStorage() && npars > 0;
-            if (!counted && sd_text(block.extra).empty()) {
+            if (!counted && sd_text(block.extra).empty() && !fr.holdPlace) {
                 stack_.pop_back();
                 return;
             }

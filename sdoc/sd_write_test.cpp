@@ -340,8 +340,6 @@ TEST(SdRoundTrip, NormalisationsHappenOnce) {
         {"(PAR (ALIGN L)(T x)(T y))", "(PAR (ALIGN L)\n(T x)\n(T y))\n"}, // a second run is kept after the first
         {"(PAR \n(T (E L)x(E L)\n\ny(E L)))", "(PAR \n(T (E L)\nx(E L)\n y(E L)))\n"},
         {"(PAR \n(T (S)(S x)(S 300)))", "(PAR \n(T (S 0)(S 0)(S 44)))\n"},
-        {"(PAR \n(T (N junk (X 1)(BLOCK (Y 2)(NPARS 1)\n(PAR \n(T n))\n)(Z 3))))",
-         "(PAR \n(T (N (BLOCK (NPARS 1)\n(PAR \n(T n))\n)\n)))\n"},
         {"(PAR \n(T (BOX (DIM  1   1 )\n\n(CINFO 3 1 L)\n(T x)\n)))",
          "(PAR \n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T x))))\n"},
         {"(PAR \n(T (BOX (DIM 1 2)\n(T a))))", "(PAR \n(T (BOX (DIM 1 2)\n\n(T a)(T ))))\n"},
@@ -382,6 +380,26 @@ TEST(SdRoundTrip, Blocks) {
     };
     expectRoundTrips(cases, blockAgain);
     EXPECT_EQ(blockAgain("(BLOCK (NPARS 0))"), ""); // an empty block is not written at all
+}
+
+// Whatever a note holds besides its first BLOCK group (a second block, other
+// groups, text) is kept verbatim and written after that block, inside the
+// note; line feeds there are the writer's own and are not kept.
+TEST(SdRoundTrip, NotesKeepEverythingTheyHold) {
+    const std::string one = "(BLOCK (NPARS 1)\n(PAR \n(T one))\n)\n";
+    const std::string two = "(BLOCK (NPARS 1)\n(PAR \n(T two))\n)";
+    std::vector<RoundTrip> cases = {
+        {"(PAR \n(T a(N " + one + two + ")b))\n"},
+        {"(PAR \n(T (N " + one + "\n" + two + "\n)))", "(PAR \n(T (N " + one + two + ")))\n"},
+        {"(PAR \n(T (N junk (X 1)(BLOCK (NPARS 1)\n(PAR \n(T n))\n)(Z \\) 3) \\( z)))",
+         "(PAR \n(T (N (BLOCK (NPARS 1)\n(PAR \n(T n))\n)\njunk (X 1)(Z \\) 3) \\( z)))\n"},
+        {"(PAR \n(T (N (X 1))))\n"},                                 // no block at all
+        {"(PAR \n(T (N (BLOCK (NPARS 0))" + two + ")))",             // an empty first block holds its place
+         "(PAR \n(T (N (BLOCK (NPARS 0)\n)\n" + two + ")))\n"},
+        {"(PAR \n(T (N (BLOCK (NPARS 0)))))", "(PAR \n(T (N )))\n"}, // alone it is not written
+        {"(PAR \n(T (BOX (DIM 1 1)\n\n(T (N " + one + "(N " + one + two + "))))))\n"},
+    };
+    expectRoundTrips(cases, parAgain);
 }
 
 // Boxes nested in cells far deeper than the reader nests them, and a
@@ -434,6 +452,7 @@ TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
         "\n", "\t", "\r", "a", "B", "\x01", "\0"s, "\x08", "\xff", "\x0b", "\\\x01", "\\\0"s,
         "(BOX (DIM 1 1)\n", "(N (BLOCK (NPARS 1)\n(PAR ", "(E L)\n", "(T )", "(BOX (DIM 2 1)(T a)",
         "(" + std::string(31, 'L'), "(" + std::string(40, 'M'), "(" + std::string(30, 'P') + "\\",
+        "(BLOCK (NPARS 0))", "(N (X 1)", "(BLOCK (NPARS 2)\n",
     };
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
