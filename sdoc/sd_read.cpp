@@ -159,8 +159,8 @@ void readDim(Box& box, CellArray& cells, size_t count, SdInput& f, Buffer& head)
     cells.attach(size_t(box.ncells));
 }
 
-// A group kept verbatim in a record's `extra` text.
-int keepExtra(BufRef& extra, SdInput& f, const char* tag) {
+// A group kept verbatim in a record's retained text (extra, other, around).
+int keepGroup(BufRef& extra, SdInput& f, const char* tag) {
     if (!extra) sd_create<Buffer>(extra);
     int done = sd_copyGroup(f, extra, tag, nullptr, nullptr);
     extra->terminate();
@@ -172,7 +172,7 @@ int readBoxGroup(Box& box, size_t& count, SdInput& f, int depth) {
     sd_readTag(f, tag, SD_TAGLEN);
     CellArray& cells = *box.cells.as<CellArray>();
     if (isTag(tag, "T") && count < cells.slots()) return readRun(cells.slot(count++), f, depth);
-    if (isTag(tag, "T")) return keepExtra(box.extra, f, tag);
+    if (isTag(tag, "T")) return keepGroup(box.extra, f, tag);
     if (isTag(tag, "DIM")) {
         readDim(box, cells, count, f, *box.head.get());
         return sd_skipGroup(f);
@@ -239,13 +239,15 @@ int readPar(Paragraph& par, SdInput& f, int depth) {
     return done;
 }
 
-int readBlockGroup(Block& block, size_t& count, SdInput& f, int depth) {
-    char tag[SD_TAGLEN];
-    sd_readTag(f, tag, SD_TAGLEN);
+constexpr int SD_NOTMINE = -1;
+
+// The group of `tag` just opened in a block; SD_NOTMINE for a group that is
+// neither NPARS nor PAR.
+int readBlockGroup(Block& block, size_t& count, SdInput& f, const char* tag, int depth) {
     ParArray& pars = *block.pars.as<ParArray>();
     if (isTag(tag, "PAR") && count < pars.slots()) return readPar(pars.slot(count++), f, depth);
     if (isTag(tag, "PAR")) {
-        int done = keepExtra(block.extra, f, tag);
+        int done = keepGroup(block.extra, f, tag);
         block.extra->append('\n');
         return done;
     }
@@ -255,23 +257,10 @@ int readBlockGroup(Block& block, size_t& count, SdInput& f, int depth) {
             block.npars = addCount(count, n);
             pars.attach(size_t(block.npars));
         }
+        return sd_skipGroup(f);
     }
-    return sd_skipGroup(f);
+    return SD_NOTMINE;
 }
-
-// Reads to the end of the group, passing escape pairs and handing every
-// group opened to `group`.
-template <class OnGroup> int readGroupsOnly(SdInput& f, OnGroup group) {
-    for (;;) {
-        int c = f.get();
-        if (c == SD_EOF) return 0;
-        if (c == ')') return 1;
-        if (c == '\\' && f.get() == SD_EOF) return 0;
-        if (c == '(' && !group()) return 0;
-    }
-}
-
-constexpr int SD_NOTMINE = -1;
 
 // Reads to the end of the group, handing the tag of every group opened to
 // `group`; what it returns SD_NOTMINE for, and every byte between groups
@@ -290,7 +279,7 @@ template <class OnGroup> int readKeeping(SdInput& f, BufRef& kept, OnGroup group
             char tag[SD_TAGLEN];
             sd_readTag(f, tag, SD_TAGLEN);
             done = group(tag);
-            if (done == SD_NOTMINE) done = keepExtra(kept, f, tag);
+            if (done == SD_NOTMINE) done = keepGroup(kept, f, tag);
         } else if (c == '\\') {
             done = copyEscape(f, text());
         } else if (c != '\n') {
@@ -304,8 +293,10 @@ int readBlock(Block& block, SdInput& f, int depth) {
     sd_create<ParArray>(block.pars)->attach(0);
     block.npars = 0;
     block.extra.release();
+    block.other.release();
     size_t count = 0;
-    return readGroupsOnly(f, [&] { return readBlockGroup(block, count, f, depth); });
+    return readKeeping(f, block.other,
+                       [&](const char* tag) { return readBlockGroup(block, count, f, tag, depth); });
 }
 
 // The first BLOCK group is the note's block; the rest is kept around it.

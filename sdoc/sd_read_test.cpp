@@ -30,6 +30,7 @@ std::string dumpBlock(const Block& block) {
     std::string s = "[N" + std::to_string(block.npars);
     for (int i = 0; i < block.npars; ++i) s += dumpPar(sd_par(block, size_t(i)));
     if (block.extra) s += "+" + std::string(sd_text(block.extra));
+    if (block.other) s += "&" + std::string(sd_text(block.other));
     if (block.around) s += "~" + std::string(sd_text(block.around));
     return s + "]";
 }
@@ -284,11 +285,12 @@ TEST(SdReadBlock, ParagraphCountsAndExtraParagraphs) {
     } cases[] = {
         {"(NPARS 2)\n(PAR (T a))\n(PAR (T b)))", "[N2{|a}{|b}]"},
         {"(NPARS 2)(PAR (T a)))", "[N2{|a}{}]"},
-        {"(NPARS 0)(PAR (T a))(X 1))", "[N0+(PAR (T a))\n]"},
+        {"(NPARS 0)(PAR (T a))(X 1))", "[N0+(PAR (T a))\n&(X 1)]"},
         {"(PAR (T a))(NPARS 1)(PAR (T b))(PAR (T c)))", "[N1{|b}+(PAR (T a))\n(PAR (T c))\n]"},
         {"(NPARS 1)(PAR (T a))(NPARS 1)(PAR (T b)))", "[N2{|a}{|b}]"},
         {"(NPARS -4)(PAR (T a)))", "[N0+(PAR (T a))\n]"},
-        {"(NPARS x)(Q \\) ()) \\) (NPARS 1)(PAR (T a)))", "[N1{|a}]"},
+        {"(NPARS x)(Q \\) ()) \\) (NPARS 1)(PAR (T a)))", "[N1{|a}&(Q \\) ()) \\) ]"},
+        {"\n(X\ty) z\n(NPARS 1)(PAR (T a)) \n)", "[N1{|a}&(X y) z ]"},
     };
     for (const Case& c : cases) {
         SdStringInput in(c.content);

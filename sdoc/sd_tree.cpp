@@ -238,6 +238,7 @@ TextRun::~TextRun() {
     for (Block& b : blocks_) {
         b.pars.release();
         b.extra.release();
+        b.other.release();
         b.around.release();
     }
     for (BufRef& g : groups_) g.release();

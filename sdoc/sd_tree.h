@@ -141,6 +141,9 @@ struct Block {
     BufRef pars;  // ParArray
     int npars = 0;
     BufRef extra; // PAR groups beyond `npars`, verbatim; written after the counted ones
+    // Groups other than NPARS and PAR, and the text between groups (line
+    // feeds aside), verbatim, in the order read; written after the paragraphs.
+    BufRef other;
     // In a note: everything the N group holds besides its first BLOCK group
     // (later blocks, other groups, text; line feeds aside), verbatim, in the
     // order read; written after the block, inside the note.

@@ -162,14 +162,16 @@ class Writer {
         return filled;
     }
 
-    // Paragraphs beyond the count come after the counted ones, as read.
+    // Paragraphs beyond the count come after the counted ones, then the
+    // block's other groups and text, as read.
     void stepBlock(Frame& fr) {
         const Block& block = *fr.block;
         size_t npars = block.npars > 0 ? size_t(block.npars) : 0;
         if (!fr.started) {
             fr.started = true;
             bool counted = block.pars.hasStorage() && npars > 0;
-            if (!counted && sd_text(block.extra).empty() && !fr.holdPlace) {
+            if (!counted && sd_text(block.extra).empty() && sd_text(block.other).empty() &&
+                !fr.holdPlace) {
                 stack_.pop_back();
                 return;
             }
@@ -185,6 +187,7 @@ class Writer {
             return pushPar(sd_par(block, i));
         }
         f_.print(sd_text(block.extra));
+        f_.print(sd_text(block.other));
         f_.put(')');
         sd_newline(f_);
         stack_.pop_back();

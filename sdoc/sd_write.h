@@ -25,7 +25,8 @@ bool sd_newline(SdOutput& f);
 
 // A PAR group and a line end; nothing for a record the reader never filled.
 bool sd_writePar(const Paragraph& par, SdOutput& f);
-// A BLOCK group and a line end; nothing for a block without paragraphs.
+// A BLOCK group and a line end; nothing for a block without paragraphs or
+// kept text.
 bool sd_writeBlock(const Block& block, SdOutput& f);
 // A T group of the elements before byte position `limit` (0: the whole run).
 bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit);

@@ -372,7 +372,13 @@ TEST(SdRoundTrip, Blocks) {
         {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n)\n"},                       // the second record stays empty
         {"(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T two))\n)\n"},       // beyond the count: kept
         {"(BLOCK (NPARS 0)\n(PAR \n(T one))\n)\n"},
-        {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n)\n"},
+        // Other groups and text between groups are kept after the paragraphs;
+        // line feeds there are the writer's own.
+        {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n(X 1)junk)\n"},
+        {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n(X \\) (Y 1)) \\(z)\n"},
+        {"(BLOCK (NPARS 1)(PAR (T a))(X 1)(PAR (T b))(Y 2))",
+         "(BLOCK (NPARS 1)\n(PAR \n(T a))\n(PAR (T b))\n(X 1)(Y 2))\n"},
+        {"(BLOCK (X 1))", "(BLOCK (NPARS 0)\n(X 1))\n"},
         // A paragraph before the count is kept after the counted ones; the
         // count then names only the records filled, so it stays kept.
         {"(BLOCK (PAR \n(T early))(NPARS 2)(PAR \n(T one)))",
@@ -397,6 +403,8 @@ TEST(SdRoundTrip, NotesKeepEverythingTheyHold) {
         {"(PAR \n(T (N (BLOCK (NPARS 0))" + two + ")))",             // an empty first block holds its place
          "(PAR \n(T (N (BLOCK (NPARS 0)\n)\n" + two + ")))\n"},
         {"(PAR \n(T (N (BLOCK (NPARS 0)))))", "(PAR \n(T (N )))\n"}, // alone it is not written
+        {"(PAR \n(T (N (BLOCK (NPARS 1)(Y 2)(PAR (T n))z))))",
+         "(PAR \n(T (N (BLOCK (NPARS 1)\n(PAR \n(T n))\n(Y 2)z)\n)))\n"},
         {"(PAR \n(T (BOX (DIM 1 1)\n\n(T (N " + one + "(N " + one + two + "))))))\n"},
     };
     expectRoundTrips(cases, parAgain);
