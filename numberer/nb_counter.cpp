@@ -145,6 +145,11 @@ namespace {
 
 std::string decimal(int16_t v) { return std::to_string(v); }
 
+// A value that wrapped below 0 is written as its 16 bits without a sign: a
+// number text that reads back as the same value (a minus sign would not be
+// part of the number text, and the text would grow on every run).
+std::string unsignedDecimal(int16_t v) { return std::to_string(static_cast<uint16_t>(v)); }
+
 std::string letters(int16_t v, char first) {
     std::string text;
     int n = v - 1; // v > 0 here
@@ -190,7 +195,7 @@ int16_t wrap(long v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xF
 std::string formatValue(char style, char separator, int16_t v) {
     std::string text(1, separator);
     if (v == 0) return text + "0";
-    if (v < 0) return text + decimal(v);
+    if (v < 0) return text + unsignedDecimal(v);
     switch (style) {
     case 'A': return text + letters(v, 'A');
     case 'a': return text + letters(v, 'a');

@@ -79,7 +79,8 @@ bool isNumberSeparator(int ch);
 void takeSeparatorsFrom(const CounterTable& table);
 
 // One level: the separator, then v in the style ("0" for 0 in any style;
-// negative values and unknown styles in decimal).
+// unknown styles in decimal; negative values as their 16 bits in decimal,
+// which parseValue reads back as the same value).
 std::string formatValue(char style, char separator, int16_t v);
 // One value from the start of a text, in a style.
 int16_t parseValue(char style, const std::string& text);

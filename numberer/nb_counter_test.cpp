@@ -14,16 +14,28 @@ TEST(FormatValue, AllStyles) {
         int16_t v;
         const char* text;
     } cases[] = {
-        {'1', 0, ".0"},    {'A', 0, ".0"},     {'i', 0, ".0"},      {'1', 12, ".12"},     {'1', -3, ".-3"},
+        {'1', 0, ".0"},    {'A', 0, ".0"},     {'i', 0, ".0"},      {'1', 12, ".12"},     {'1', -3, ".65533"},
         {'A', 1, ".A"},    {'A', 26, ".Z"},    {'A', 27, ".BA"},    {'A', 28, ".BB"},     {'A', 52, ".BZ"},
         {'A', 53, ".CA"},  {'a', 27, ".ba"},   {'I', 4, ".IV"},     {'i', 4, ".iv"},      {'i', 1990, ".mcmxc"},
         {'i', 2000, ".mm"}, {'I', 3888, ".MMMDCCCLXXXVIII"},        {'i', 49, ".xlix"},   {'i', 944, ".cmxliv"},
-        // Outside what the styles can write: decimal.
-        {'A', -2, ".-2"},  {'I', -9, ".-9"},   {'x', 7, ".7"},
+        // Outside what the styles can write: decimal; a value that wrapped
+        // below 0 as its 16 bits read without sign.
+        {'A', -2, ".65534"}, {'I', -9, ".65527"}, {'x', 7, ".7"}, {'1', -32768, ".32768"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatValue(c.style, '.', c.v), c.text) << c.style << " " << c.v;
     EXPECT_EQ(formatValue('1', '-', 3), "-3");
+}
+
+// Every 16-bit value, in every style, reads back as itself from the text it
+// is written as, so numbers past 32767 stay number texts on later runs.
+TEST(FormatValue, EveryValueReadsBackInEveryStyle) {
+    for (char style : {'1', 'A', 'a', 'I', 'i', 'x'}) {
+        for (int v = -32768; v <= 32767; ++v) {
+            std::string text = formatValue(style, '.', static_cast<int16_t>(v)).substr(1);
+            ASSERT_EQ(parseValue(style, text), v) << style << " " << v << " " << text;
+        }
+    }
 }
 
 TEST(ParseValue, AllStyles) {
