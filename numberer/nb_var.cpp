@@ -98,6 +98,9 @@ const char* recogniseVar(const VarText& text, long start, CounterVar& var) {
 
 namespace {
 
+// A counter of depth 0 or less writes its own current number as empty.
+bool elidesOwnLevel(const Counter& c) { return c.depth <= 0; }
+
 // The old number that a numbered variable carries in `oldCounters`.
 bool advanceOld(const CounterVar& var) {
     Counter& old = oldCounters[var.letter];
@@ -105,7 +108,9 @@ bool advanceOld(const CounterVar& var) {
         old.setFromText(var.numberText);
         return true;
     }
-    if (build().stepsOldWithoutNumber) {
+    // A counter whose own level is never written carries no number text on
+    // later runs either; its old counter follows the document's structure.
+    if (build().stepsOldWithoutNumber || elidesOwnLevel(counters[var.letter])) {
         old.step();
         return true;
     }

@@ -314,6 +314,47 @@ TEST_F(Vars, CountersUnderThePageCanBeNumberedAgain) {
     EXPECT_EQ(number1(once), once);
 }
 
+// Each case is a document as the numberer writes it (or one that becomes
+// such on its first run): later runs reproduce it.
+TEST_F(Vars, OwnOutputNumbersToItself) {
+    const char* chapters0 = "H - I . 0\nE H 1 . 1\n";
+    struct Case {
+        const char* styles;
+        const char* doc;
+        const char* once;
+    } cases[] = {
+        // Chapters whose own level is never written: each H advances the old
+        // chapter, so equations of different chapters stay apart.
+        {chapters0, "`H, `E, `E, `H, `E.", "`H, `E1, `E2, `H, `E1."},
+        {chapters0, "`H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2, `h, `hI.",
+         "`H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2, `h, `hI."},
+        // Values past 32767 are written as their 16 bits without a sign.
+        {"", "`E=32767 `E `E, `E=65535 `E.", "`E=32767 `E32768 `E32769, `E=65535 `E0."},
+        {"", "`E=32767 `E32768 `E32769 see `e32768.", "`E=32767 `E32768 `E32769 see `e32768."},
+    };
+    for (const Case& c : cases) {
+        std::string once = c.doc, twice, thrice;
+        EXPECT_TRUE(tryNumber(once, false, c.styles) && once == c.once) << c.doc << " -> " << once;
+        EXPECT_TRUE(tryNumber(twice = once, false, c.styles)) << c.doc << " -> " << once << ": stops";
+        EXPECT_EQ(twice, once) << c.doc;
+        EXPECT_TRUE(tryNumber(thrice = twice, false, c.styles) && thrice == twice) << c.doc << " -> " << thrice;
+    }
+}
+
+// Nothing tells an inserted chapter whose level is never written from an old
+// one: the chapters after it take old numbers one higher. References inside
+// a chapter still resolve; here the one across chapters no longer finds its
+// equation and is marked.
+TEST_F(Vars, ChapterInsertedBeforeOthersKeepsReferencesInsideChapters) {
+    const char* styles = "H - I . 0\nE H 1 . 1\n";
+    std::string doc = "`H, `E, `H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2.";
+    ASSERT_TRUE(tryNumber(doc, false, styles));
+    EXPECT_EQ(doc, "`H, `E1, `H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2`?.");
+    std::string again = doc;
+    ASSERT_TRUE(tryNumber(again, false, styles));
+    EXPECT_EQ(again, doc);
+}
+
 TEST_F(Vars, RedefinitionIsReportedWithItsLocation) {
     EXPECT_REPORT(number1("`E1 `E1"), "\nTALLIX ERROR: Redefinition of counter in CH1.QMK, page 1, line 1.\n");
 }
