@@ -12,6 +12,16 @@ void keep(std::string& into, int ch) {
     if (into.size() < MAXVARTEXT) into += static_cast<char>(ch);
 }
 
+// Whether the separator at `pos` joins the alphanumeric after it to the
+// number text. One outside the counter font does not join a counter-font
+// character: that begins the next variable, as it did when the number text
+// before the separator was still empty and has since been written.
+bool joinsNext(const VarText& text, long pos) {
+    long next = text.skip(pos);
+    if (!isAlnum(text.charAt(next))) return false;
+    return text.fontAt(pos) == counterFont || text.fontAt(next) != counterFont;
+}
+
 // One or more alphanumerics, then groups of a separator and alphanumerics;
 // a separator not followed by an alphanumeric ends the number text.
 long readNumberText(const VarText& text, long pos, std::string& number) {
@@ -21,8 +31,7 @@ long readNumberText(const VarText& text, long pos, std::string& number) {
         if (isAlnum(ch)) {
             keep(number, ch);
             pos = text.skip(pos);
-        } else if (!number.empty() && isNumberSeparator(ch) && ch != 0 &&
-                   isAlnum(text.charAt(text.skip(pos)))) {
+        } else if (!number.empty() && isNumberSeparator(ch) && ch != 0 && joinsNext(text, pos)) {
             keep(number, ch);
             pos = text.skip(pos);
         } else {

@@ -31,13 +31,13 @@ public:
     virtual int charAt(long pos) const = 0;
     // The position after the character at `pos`.
     virtual long skip(long pos) const = 0;
+    // The font at `pos`.
+    virtual int fontAt(long pos) const = 0;
 };
 
 // A document text that can also be changed (the run of a paragraph, a row).
 class VarEditText : public VarText {
 public:
-    // The font at `pos`.
-    virtual int fontAt(long pos) const = 0;
     // Removes the text from `from` up to `to`.
     virtual void remove(long from, long to) = 0;
     // Inserts one character in a font at `pos`; returns the position after it.

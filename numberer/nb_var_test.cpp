@@ -197,6 +197,12 @@ TEST_F(Vars, RecognitionAndItsErrors) {
         {"`E12 x", nullptr, CV_STEP, 'E', "12", "", 3},
         {"`Ex.1-b. y", nullptr, CV_STEP, 'E', "x.1-b", "", 6},
         {"`E.1", nullptr, CV_STEP, 'E', "", "", 1},
+        // A separator outside the counter font does not join a counter-font
+        // character, which begins the next variable; inside it, it does.
+        {"`E1.`H", nullptr, CV_STEP, 'E', "1", "", 2},
+        {"`e1-`s2", nullptr, CV_REF, 'E', "1", "", 2},
+        {"`E`1`.`2 x", nullptr, CV_STEP, 'E', "1.2", "", 4},
+        {"`E1.H2", nullptr, CV_STEP, 'E', "1.H2", "", 5},
         {"`e2.3-", nullptr, CV_REF, 'E', "2.3", "", 4},
         {"`E=4.", nullptr, CV_SET, 'E', "4", "", 3},
         {"`<eqone x", nullptr, CV_LABELREF, 0, "", "eqone", 6},
@@ -213,6 +219,7 @@ TEST_F(Vars, RecognitionAndItsErrors) {
         {"`3", "Unexpected character", CV_MARK, 0, "", "", 0},
         {"`=", "Unexpected character", CV_MARK, 0, "", "", 0},
     };
+    counterFont = CF;
     for (const Case& c : cases) {
         Cells doc(c.text);
         CounterVar var;
@@ -328,6 +335,9 @@ TEST_F(Vars, OwnOutputNumbersToItself) {
         {chapters0, "`H, `E, `E, `H, `E.", "`H, `E1, `E2, `H, `E1."},
         {chapters0, "`H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2, `h, `hI.",
          "`H, `E1, `E2 see `e2, `H, `E1 see `e1 and `eI.2, `h, `hI."},
+        // A separator and a counter-font letter after a step end its number.
+        {STYLES, "`E.`H.", "`E1.`HI."},
+        {STYLES, "`H.`S.`E.", "`HI.`SI.1.`E1."},
         // Values past 32767 are written as their 16 bits without a sign.
         {"", "`E=32767 `E `E, `E=65535 `E.", "`E=32767 `E32768 `E32769, `E=65535 `E0."},
         {"", "`E=32767 `E32768 `E32769 see `e32768.", "`E=32767 `E32768 `E32769 see `e32768."},
