@@ -40,6 +40,12 @@ long readNumberText(const VarText& text, long pos, std::string& number) {
     }
 }
 
+// Whether an "=" follows `pos`, directly or after marks that pass 2 removes.
+bool eqFollows(const VarText& text, long pos) {
+    while (text.charAt(pos) == '?' && text.fontAt(pos) == counterFont) pos = text.skip(pos);
+    return text.charAt(pos) == '=';
+}
+
 long readLabel(const VarText& text, long pos, std::string& label) {
     label.clear();
     bool any = false;
@@ -102,6 +108,7 @@ const char* recogniseVar(const VarText& text, long start, CounterVar& var) {
         return "Unexpected character";
     }
     var.end = pos;
+    var.eqAfter = eqFollows(text, pos);
     return nullptr;
 }
 
@@ -196,6 +203,32 @@ std::string replacementOf(const CounterVar& var, bool& resolved) {
     return "";
 }
 
+// The innermost level of a number alone, as a number text.
+std::string ownLevel(const Counter& c, int16_t v) { return formatValue(c.style, c.separator, v).substr(1); }
+
+// A step or a resolved label reference whose number is left out would meet
+// the "=" that follows it (once the marks between are gone) and read as a
+// setting, or as a reference lacking its number, on the next run. It keeps
+// a number text instead: its innermost level (for a step, the old number
+// that later runs read; for P, the page, which P ignores).
+bool keepsNumberBeforeEq(const CounterVar& var, bool resolved, VarEdit& edit) {
+    if (!var.eqAfter || !resolved || !edit.text.empty()) return false;
+    if (var.kind == CV_STEP) {
+        const Counter& c = counters[var.letter];
+        edit.text = ownLevel(c, c.value);
+        edit.from = EditFrom::AfterFirst;
+        return true;
+    }
+    if (var.kind == CV_LABELREF) {
+        const RefInfo* ref = refLookup(var.label);
+        edit.text = ownLevel(counters[ref->letter], ref->number.head());
+        edit.from = var.eqPos >= 0 ? EditFrom::AfterEq : EditFrom::End;
+        edit.insertEq = var.eqPos < 0;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 VarEdit renumberVar(const CounterVar& var) {
@@ -209,6 +242,7 @@ VarEdit renumberVar(const CounterVar& var) {
         edit.from = EditFrom::Start;
         return edit;
     }
+    if (keepsNumberBeforeEq(var, resolved, edit)) return edit;
     switch (var.kind) {
     case CV_STEP:
     case CV_REF: edit.from = EditFrom::AfterFirst; break;

@@ -52,6 +52,7 @@ struct CounterVar {
     long afterEq = -1;    // the position after the "=" (CV_SET, CV_LABELREF, CV_LABELDEF), else -1
     long end = 0;         // one past its last character
     char letter = 0;      // the counter letter, upper-case (none for labels and marks)
+    bool eqAfter = false; // an "=" follows the variable (directly, or after marks)
     std::string numberText;
     std::string label;
 };

@@ -338,6 +338,12 @@ TEST_F(Vars, OwnOutputNumbersToItself) {
         // A separator and a counter-font letter after a step end its number.
         {STYLES, "`E.`H.", "`E1.`HI."},
         {STYLES, "`H.`S.`E.", "`HI.`SI.1.`E1."},
+        // A number left out where an "=" follows (after the marks that go)
+        // would make a setting, or a reference lacking its number: the
+        // variable keeps its innermost level.
+        {chapters0, "`P12=5, `P12= x|`P`?=1", "`P1=5, `P1= x|`P2=1"},
+        {chapters0, "`H2=x, `H=5, `H7= y, `H2`?`?=x.", "`HI=x, `H=5, `HVI= y, `HVII=x."},
+        {chapters0, "`H, `>a=H `<a=5=x, `<a`?=y.", "`H, `>a=H `<a=I=x, `<a`=I=y."},
         // Values past 32767 are written as their 16 bits without a sign.
         {"", "`E=32767 `E `E, `E=65535 `E.", "`E=32767 `E32768 `E32769, `E=65535 `E0."},
         {"", "`E=32767 `E32768 `E32769 see `e32768.", "`E=32767 `E32768 `E32769 see `e32768."},
@@ -408,24 +414,34 @@ TEST_F(Vars, TocCountersAreNotedInPassTwo) {
 // the document holds (each variable set off from the next as writers do);
 // no document makes the numbering crash or hang.
 TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
-    const char* const styleFiles[] = {STYLES, "H - A - 1\nS H i : 1\nE S 1 / 2\n", "E P a\nF E I - -1\n"};
+    const char* const styleFiles[] = {STYLES, "H - A - 1\nS H i : 1\nE S 1 / 2\n", "E P a\nF E I - -1\n",
+                                      "H - I . 0\nE H 1 . 1\nF E a - 0\n"};
     const char* const tokens[] = {
         "`E", "`E12", "`E7", "`e3", "`e12", "`e", "`E=2", "`S", "`s1", "`H", "`H=1", "`S=0", "`F", "`f2",
         "`<lab", "`<lab=1.2", "`<zz", "`>lab=E", "`>zz=S", "`>lab=f", "`?", "`P", "`Pword", "`p7",
-        "`Ex:1", "`e2/3", "`Eword", "word", "3.4", "|", "`<lab=II:3",
+        "`Ex:1", "`e2/3", "`Eword", "word", "3.4", "|", "`<lab=II:3", "`E=32766", "`H=65534", "`e32768",
     };
-    const char* const gaps[] = {" ", ", ", " (", ") ", "|"};
+    // Also no gap at all, an "=" after a variable, and a separator before a
+    // counter-font character (a separator before plain alphanumerics would
+    // join a number written in front of it).
+    const char* const gaps[] = {" ", ", ", " (", ") ", "|", "", "=", ".", "-"};
     unsigned seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     int numbered = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         std::string doc;
         int length = 1 + next() % 12;
+        std::string gap;
         for (int i = 0; i < length; ++i) {
-            doc += tokens[next() % (sizeof tokens / sizeof *tokens)];
-            doc += gaps[next() % (sizeof gaps / sizeof *gaps)];
+            const char* token = tokens[next() % (sizeof tokens / sizeof *tokens)];
+            // A mark directly before an alphanumeric would join it to the
+            // variable in front once the mark is gone.
+            bool joins = isNumberSeparator(gap[0]) ? token[0] != '`' : gap.empty() && doc.ends_with("`?");
+            doc += joins ? std::string(" ") : gap;
+            doc += token;
+            gap = gaps[next() % (sizeof gaps / sizeof *gaps)];
         }
-        const char* styles = styleFiles[round % 3];
+        const char* styles = styleFiles[round % 4];
         std::string once = doc;
         if (!tryNumber(once, false, styles)) continue;
         ++numbered;
@@ -435,11 +451,11 @@ TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
         ASSERT_TRUE(tryNumber(twice, false, styles)) << doc << " -> " << once;
         std::string thrice = twice;
         ASSERT_TRUE(tryNumber(thrice, false, styles)) << doc << " -> " << once << " -> " << twice;
-        EXPECT_EQ(thrice, twice) << "from " << doc << " -> " << once << " (styles " << round % 3 << ")";
+        EXPECT_EQ(thrice, twice) << "from " << doc << " -> " << once << " (styles " << round % 4 << ")";
         std::string removed = doc;
         tryNumber(removed, true, styles);
     }
-    EXPECT_GT(numbered, 500);
+    EXPECT_GT(numbered, 1500);
 }
 
 TEST_F(Vars, OldNumbersWithoutTextStepInTheLineBuild) {
