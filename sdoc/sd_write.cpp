@@ -127,6 +127,17 @@ class Writer {
     void pushBox(const Box& box) { push(Frame{.kind = Frame::BOX, .box = &box}); }
     void pushPar(const Paragraph& par) { push(Frame{.kind = Frame::PAR, .par = &par}); }
 
+    // Every declared cell is written, a never-filled one as "(T )", so that
+    // kept T groups cannot read back into empty slots. A declaration past the
+    // format's 16-bit cell count comes from no real document: there only the
+    // cells up to the last one read are written (unless groups were kept
+    // beyond it), so a few bytes of input cannot turn into gigabytes.
+    static size_t cellsToWrite(const Box& box) {
+        size_t declared = box.ncells > 0 ? size_t(box.ncells) : 0;
+        if (declared <= SD_MAXCELLS || !sd_text(box.extra).empty()) return declared;
+        return std::min(declared, sd_filledCells(box));
+    }
+
     // Cells follow the head without separators; T groups the box had no room
     // for come after them, as read.
     void stepBox(Frame& fr) {
@@ -142,7 +153,7 @@ class Writer {
             sd_newline(f_);
             return;
         }
-        if (fr.pos < size_t(box.ncells > 0 ? box.ncells : 0)) {
+        if (fr.pos < cellsToWrite(box)) {
             size_t i = fr.pos++;
             return pushRun(sd_cell(box, i), 0);
         }

@@ -122,6 +122,30 @@ TEST(SdWrite, BoxesWriteEveryCellInOrder) {
     EXPECT_EQ(none.text(), "");
 }
 
+TEST(SdWrite, HugeDeclaredBoxesWriteOnlyTheCellsRead) {
+    // 200 x 200 declares more cells than the format holds: the cells after
+    // the last one read are not padded out with placeholders...
+    Box huge = makeBox("(DIM 200 200)", 200, 200);
+    chars(newRun(cellSlot(huge, 2)), "x", 1);
+    cellSlot(huge, 2).as<TextRun>()->appendEnd();
+    SdStringOutput out;
+    EXPECT_TRUE(sd_writeBox(huge, out));
+    EXPECT_EQ(out.text(), "(BOX (DIM 200 200)\n(T )(T )(T x))");
+
+    // ...unless T groups were kept beyond the declared cells.
+    huge.extra = text("(T y)");
+    SdStringOutput kept;
+    EXPECT_TRUE(sd_writeBox(huge, kept));
+    EXPECT_EQ(kept.text().size(), std::string("(BOX (DIM 200 200)\n").size() + 40000 * 4 + 1 +
+                                      std::string("(T y))").size());
+
+    // At the format's limit every declared cell is still written.
+    Box full = makeBox("(DIM 1 32767)", 1, 32767);
+    SdStringOutput all;
+    EXPECT_TRUE(sd_writeBox(full, all));
+    EXPECT_EQ(all.text().size(), std::string("(BOX (DIM 1 32767)\n").size() + 32767 * 4 + 1);
+}
+
 TEST(SdWrite, ParagraphsAndBlocks) {
     Paragraph full = makePar("(CSIZE NORMAL)(ALIGN T)");
     chars(newRun(full.run), "hi", 1);

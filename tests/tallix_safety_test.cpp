@@ -96,7 +96,7 @@ TEST_F(Safety, MalformedDocumentsEndInAReportOrACompleteRun) {
         {"a huge paragraph count",
          head + "(MAIN (BLOCK (NPARS 32767)(NPARS 99999999)(PAR (T " + cf("E") + ".))))"},
         {"a huge box",
-         head + "(MAIN (BLOCK (NPARS 1)(PAR (T (BOX (DIM 300 300)(T " + cf("E") + "x)))))"},
+         head + "(MAIN (BLOCK (NPARS 1)(PAR (T (BOX (DIM 30000 30000)(T " + cf("E") + "x)))))"},
         {"malformed fonts and page start",
          "(QUILLMARK 4)\n(FONT - x -5 COUNTER 2 +)\n(DOC (PGSTART -)(PGSTART x))\n(MAIN (BLOCK "
          "(NPARS 1)\n(PAR (T (F 2)E(F 1).)))"},
