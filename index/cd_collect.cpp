@@ -1,6 +1,7 @@
 #include "index/cd_collect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -200,7 +201,8 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
         TextInput file;
         if (!file.open(name)) error("cd_readFiles", ms_openError, name.c_str());
         SdTextInput in(file);
-        int chapter = runningChapter ? runningChapter++ : 1;
+        int chapter = runningChapter ? runningChapter : 1;
+        if (runningChapter && runningChapter < INT_MAX) ++runningChapter; // the last chapter there is stays
         Document doc;
         bool scanned = doc.open(in, chapter);
         if (scanned) {

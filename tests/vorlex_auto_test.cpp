@@ -183,6 +183,10 @@ TEST_F(AutomaticRun, FirstPageForms) {
         {"5", {"alpha 5(E L)", "beta 6(E L)", "delta 5, 6, 7(E L)", "gamma 7(E L)"}},
         {"2-7", {"alpha 2-7(E L)", "beta 2-8(E L)", "delta 2-7, 8, 3-1(E L)", "gamma 3-1(E L)"}},
         {"iv-3", {"alpha IV-3(E L)", "beta IV-4(E L)", "delta IV-3, 4, V-1(E L)", "gamma V-1(E L)"}},
+        // The largest chapter there is stays the chapter of every later document.
+        {"99999999999-1",
+         {"alpha 2147483647-1(E L)", "beta 2147483647-2(E L)", "delta 2147483647-1, 2(E L)",
+          "gamma 2147483647-1(E L)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstPage);
