@@ -186,21 +186,29 @@ void cd_write(const std::string& path, HashTable& table) {
     table.apply(cd_flipback, 0);
     table.sort(cd_compare);
 
+    // A failed run ends with the previous index and no backup at all, as
+    // when the backup had been made first and then put back. (An index
+    // named like its backup is the previous index itself.)
+    std::string backup = fi_formName(".OLD", path);
+    auto dropBackup = [&] {
+        if (backup != path) std::remove(backup.c_str());
+    };
     std::string temporary = replaceable(path) ? createTemporary(path) : "";
     if (temporary.empty()) {
+        dropBackup();
         cd_report("cd_write", ms_openError, path.c_str());
         return;
     }
     std::printf("%s %s...\n", ms_writing, path.c_str());
     if (!writeTemporary(temporary, table, entries)) {
         ::unlink(temporary.c_str());
+        dropBackup();
         cd_report("cd_write", ms_writeError, path.c_str());
         return;
     }
     // Only now does the previous index become the backup. A second link
     // keeps it under its own name until the new index replaces it in one
     // step, so the index is never missing.
-    std::string backup = fi_formName(".OLD", path);
     std::remove(backup.c_str());
     bool linked = ::link(path.c_str(), backup.c_str()) == 0;
     bool moved = !linked && pl_exists(path) && std::rename(path.c_str(), backup.c_str()) == 0;

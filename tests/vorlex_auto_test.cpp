@@ -342,6 +342,7 @@ TEST_F(AutomaticRun, LongPageListsContinueOnNewLines) {
 
 TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
     dir.write("BOOK.NDX", "previous index");
+    dir.write("BOOK.OLD", "backup of an earlier run"); // goes, as the new backup would replace it
     std::string text;
     for (int i = 0; i < 200; ++i) text += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
     dir.write("A.QMK", document({text}));
@@ -354,6 +355,14 @@ TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"), std::string::npos) << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+
+    // An index named like its own backup stays too.
+    std::remove(dir.file("BOOK.NDX").c_str());
+    dir.write("BOOK.OLD", "previous index");
+    r = e2e::run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK.OLD -a -b ''", e2e::program("vorlex")},
+                 dir.path());
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.OLD.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("BOOK.OLD"), "previous index");
 }
 
 TEST_F(AutomaticRun, KilledWhileWritingLeavesThePreviousIndex) {
@@ -381,6 +390,7 @@ TEST_F(AutomaticRun, SortFileLeavingCharactersUnlisted) {
 
 TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
     e2e::run("/bin/mkdir", {"BOOK.NDX"}, dir.path());
+    dir.write("BOOK.OLD", "backup of an earlier run");
     e2e::RunResult r = book({document({"alpha"})});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos) << r.out;
