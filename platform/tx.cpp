@@ -1,6 +1,8 @@
 #include "platform/tx.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
 #include "platform/pl.h"
@@ -40,50 +42,78 @@ void TextInput::close() {
     inMemory_ = false;
     bytes_.clear();
     pos_ = 0;
+    next_ = end_ = nullptr;
+    carriedCR_ = drained_ = false;
     pushed_ = EOF;
-    ended_ = false;
 }
 
 bool TextInput::failed() const {
     return file_ && ferror(file_);
 }
 
-int TextInput::rawGet() {
-    if (file_) return getc_unlocked(file_); // single-threaded: no stream locks
-    if (inMemory_ && pos_ < bytes_.size()) return static_cast<unsigned char>(bytes_[pos_++]);
-    return EOF;
+size_t TextInput::readRaw(unsigned char* to, size_t n) {
+    if (file_) return fread(to, 1, n, file_);
+    if (!inMemory_) return 0;
+    n = std::min(n, bytes_.size() - pos_);
+    memcpy(to, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
 }
 
-void TextInput::rawUnget(int c) {
-    if (c == EOF) return;
-    if (file_)
-        ungetc(c, file_);
-    else
-        --pos_;
+// Reads the next block and decodes it in place: a CR directly before a LF
+// is dropped, a Ctrl-Z ends the input. A CR that ends the block waits at
+// the start of the next one, where its LF may be. False at the end.
+bool TextInput::refill() {
+    while (!drained_) {
+        if (buffer_.size() < BLOCK + 1) buffer_.resize(BLOCK + 1);
+        unsigned char* d = buffer_.data();
+        size_t have = carriedCR_ ? 1 : 0;
+        if (carriedCR_) d[0] = '\r';
+        const size_t got = readRaw(d + have, BLOCK);
+        have += got;
+        if (got < BLOCK) drained_ = true; // fread comes short only at the end or on an error
+        carriedCR_ = false;
+        size_t out = 0;
+        for (size_t in = 0; in < have; ++in) {
+            const unsigned char c = d[in];
+            if (c == TX_CTRLZ) {
+                drained_ = true;
+                break;
+            }
+            if (c == '\r' && in + 1 == have && !drained_) {
+                carriedCR_ = true;
+                break;
+            }
+            if (c == '\r' && in + 1 < have && d[in + 1] == '\n') continue;
+            d[out++] = c;
+        }
+        next_ = d;
+        end_ = d + out;
+        if (out > 0) return true;
+    }
+    return false;
 }
 
-int TextInput::get() {
+bool TextInput::takeBlock(const unsigned char*& begin, const unsigned char*& end) {
     if (pushed_ != EOF) {
-        int c = pushed_;
-        pushed_ = EOF;
-        return c;
+        pushedByte_ = static_cast<unsigned char>(takePushed());
+        begin = &pushedByte_;
+        end = begin + 1;
+        return true;
     }
-    if (ended_) return EOF;
-    int c = rawGet();
-    if (c == '\r') {
-        int next = rawGet();
-        if (next == '\n') return '\n';
-        rawUnget(next);
-    }
-    if (c == TX_CTRLZ || c == EOF) {
-        ended_ = true;
-        return EOF;
-    }
-    return c;
+    if (next_ == end_ && !refill()) return false;
+    begin = next_;
+    end = end_;
+    next_ = end_;
+    return true;
 }
 
-void TextInput::unget(int c) {
-    if (c != EOF) pushed_ = c;
+void TextInput::giveBack(const unsigned char* unread, const unsigned char* end) {
+    if (unread >= end) return;
+    if (unread == &pushedByte_)
+        pushed_ = pushedByte_;
+    else
+        next_ = unread;
 }
 
 TextOutput::~TextOutput() {

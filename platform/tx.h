@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class LineEnd { LF, CRLF };
 
@@ -16,7 +17,8 @@ constexpr int TX_CTRLZ = 26;
 LineEnd tx_lineEnd(const std::string& name);
 
 // A text-mode input stream over a file or over bytes in memory, with one
-// byte of push-back.
+// byte of push-back. Bytes are read a block at a time and decoded in place,
+// so `get` is an inline buffer read for all but one byte per block.
 class TextInput {
   public:
     TextInput() = default;
@@ -29,20 +31,47 @@ class TextInput {
     void close();
     bool isOpen() const { return file_ || inMemory_; }
 
-    int get();           // next byte (0 to 255) or EOF
-    void unget(int c);   // pushes back one byte; EOF is ignored
+    // Next byte (0 to 255) or EOF.
+    int get() {
+        if (pushed_ != EOF) return takePushed();
+        if (next_ < end_) return *next_++;
+        return refill() ? *next_++ : EOF;
+    }
+    void unget(int c) { // pushes back one byte; EOF is ignored
+        if (c != EOF) pushed_ = c;
+    }
     bool failed() const; // a read error occurred
 
+    // For a reader with its own fast path: hands over every decoded byte
+    // not yet read as [begin, end), the pushed-back byte first on its own;
+    // false at the end. The bytes stay valid until the next call on this
+    // input; they count as read unless given back.
+    bool takeBlock(const unsigned char*& begin, const unsigned char*& end);
+    // Makes the bytes of the last block from `unread` to its end unread.
+    void giveBack(const unsigned char* unread, const unsigned char* end);
+
   private:
-    int rawGet();
-    void rawUnget(int c);
+    static constexpr size_t BLOCK = 64 * 1024;
+
+    int takePushed() {
+        int c = pushed_;
+        pushed_ = EOF;
+        return c;
+    }
+    bool refill();
+    size_t readRaw(unsigned char* to, size_t n);
 
     FILE* file_ = nullptr;
     bool inMemory_ = false;
-    std::string bytes_;
-    size_t pos_ = 0;
+    std::string bytes_; // the source in memory
+    size_t pos_ = 0;    // bytes of it read so far
+    std::vector<unsigned char> buffer_;
+    const unsigned char* next_ = nullptr; // decoded bytes not yet read
+    const unsigned char* end_ = nullptr;
+    bool carriedCR_ = false; // a CR ended the last block: its line feed may follow
+    bool drained_ = false;   // the source ended (or a Ctrl-Z stood in it)
     int pushed_ = EOF;
-    bool ended_ = false;
+    unsigned char pushedByte_ = 0; // the pushed-back byte as handed over by takeBlock
 };
 
 // A text-mode output file; every "\n" written becomes the chosen line end.

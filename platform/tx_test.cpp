@@ -42,6 +42,60 @@ TEST(TxInput, ReadsFilesInTextMode) {
     }
 }
 
+// The decoding rules one byte at a time, as the reader must apply them
+// whatever block a byte falls into.
+std::string decodedByteWise(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1a') break;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+TEST(TxInput, LineEndsAcrossBlockBoundaries) {
+    // CRs, CRLFs and CR runs at every offset around the 64 KiB block edges.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * 65536 + 100; ++i) {
+        bytes += std::string(static_cast<size_t>(i % 7), 'a');
+        bytes += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\r\r\n";
+    }
+    e2e::ScratchDir dir;
+    for (size_t edge : {size_t(65535), size_t(65536), size_t(65537), size_t(131072)}) {
+        for (const char* at : {"\r\n", "\r", "\x1a"}) {
+            std::string input = bytes;
+            input.replace(edge - 1, 2, at);
+            dir.write("doc.qmk", input);
+            TextInput in;
+            ASSERT_TRUE(in.open(dir.file("doc.qmk")));
+            EXPECT_EQ(readAll(in), decodedByteWise(input)) << edge;
+            TextInput memory;
+            memory.openBytes(input);
+            EXPECT_EQ(readAll(memory), decodedByteWise(input)) << edge;
+        }
+    }
+}
+
+TEST(TxInput, BlocksHandedOverAndGivenBack) {
+    TextInput in;
+    in.openBytes("ab\r\ncd");
+    EXPECT_EQ(in.get(), 'a');
+    in.unget('x');
+    const unsigned char *begin, *end;
+    ASSERT_TRUE(in.takeBlock(begin, end)); // the pushed-back byte on its own
+    EXPECT_EQ(std::string(begin, end), "x");
+    in.giveBack(begin, end);
+    EXPECT_EQ(in.get(), 'x');
+    ASSERT_TRUE(in.takeBlock(begin, end));
+    EXPECT_EQ(std::string(begin, end), "b\ncd");
+    in.giveBack(begin + 2, end);
+    EXPECT_EQ(in.get(), 'c');
+    EXPECT_EQ(in.get(), 'd');
+    EXPECT_FALSE(in.takeBlock(begin, end));
+    EXPECT_EQ(in.get(), EOF);
+}
+
 TEST(TxInput, PushBackReturnsTheByteOnceAndSurvivesTheEnd) {
     TextInput in;
     in.openBytes("x\r\ny");

@@ -5,18 +5,84 @@
 
 #include "sdoc/sd_tree.h"
 
-int SdStringInput::get() {
-    if (pushed_ != SD_EOF) {
-        int c = pushed_;
-        pushed_ = SD_EOF;
-        return c;
+void SdInput::unget(int c) {
+    if (c == SD_EOF) return;
+    if (!inPush_) {
+        savedNext_ = next_;
+        savedEnd_ = end_;
+        inPush_ = true;
     }
-    if (pos_ >= bytes_.size()) return SD_EOF;
-    return static_cast<unsigned char>(bytes_[pos_++]);
+    pushed_ = static_cast<unsigned char>(c);
+    next_ = &pushed_;
+    end_ = next_ + 1;
 }
 
-void SdStringInput::unget(int c) {
-    if (c != SD_EOF) pushed_ = c & 0xFF;
+int SdInput::nextWindow() {
+    if (inPush_) {
+        inPush_ = false;
+        next_ = savedNext_;
+        end_ = savedEnd_;
+        if (next_ < end_) return *next_++;
+    }
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+    if (!fill(begin, end) || begin >= end) {
+        next_ = end_ = nullptr;
+        return SD_EOF;
+    }
+    next_ = begin + 1;
+    end_ = end;
+    return *begin;
+}
+
+void SdInput::unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const {
+    pushed = inPush_ && next_ < end_ ? pushed_ : SD_EOF;
+    begin = inPush_ ? savedNext_ : next_;
+    end = inPush_ ? savedEnd_ : end_;
+}
+
+size_t SdStringInput::remaining() const {
+    int pushed;
+    const unsigned char* begin;
+    const unsigned char* end;
+    unread(pushed, begin, end);
+    size_t left = size_t(end - begin) + (pushed != SD_EOF);
+    return given_ ? left : left + bytes_.size();
+}
+
+bool SdStringInput::fill(const unsigned char*& begin, const unsigned char*& end) {
+    if (given_) return false;
+    given_ = true;
+    begin = reinterpret_cast<const unsigned char*>(bytes_.data());
+    end = begin + bytes_.size();
+    return true;
+}
+
+SdFileInput::~SdFileInput() {
+    int pushed;
+    const unsigned char* begin;
+    const unsigned char* end;
+    unread(pushed, begin, end);
+    if (begin < end) std::ungetc(*begin, f_);
+    if (pushed != SD_EOF) std::ungetc(pushed, f_);
+}
+
+bool SdFileInput::fill(const unsigned char*& begin, const unsigned char*& end) {
+    int c = std::getc(f_);
+    if (c == EOF) return false;
+    byte_ = static_cast<unsigned char>(c);
+    begin = &byte_;
+    end = begin + 1;
+    return true;
+}
+
+SdTextInput::~SdTextInput() {
+    int pushed;
+    const unsigned char* begin;
+    const unsigned char* end;
+    unread(pushed, begin, end);
+    in_.giveBack(begin, end);
+    if (pushed != SD_EOF) in_.unget(pushed);
 }
 
 bool SdOutput::write(const void* bytes, size_t n) {

@@ -15,49 +15,76 @@
 
 constexpr int SD_EOF = -1;
 
+// Bytes are read from a window that the source refills a block at a time,
+// so `get` is an inline buffer read; one pushed-back byte is read from a
+// window of its own before the one it interrupted.
 class SdInput {
   public:
     virtual ~SdInput() = default;
     // The next byte (0 to 255), or SD_EOF.
-    virtual int get() = 0;
+    int get() { return next_ < end_ ? *next_++ : nextWindow(); }
     // Pushes back one byte; the next `get` returns it. SD_EOF is ignored.
-    virtual void unget(int c) = 0;
+    void unget(int c);
+
+  protected:
+    // The source's next bytes, valid until the next call; false at the end.
+    virtual bool fill(const unsigned char*& begin, const unsigned char*& end) = 0;
+    // The bytes taken from `fill` but not yet read, for a source to give
+    // back when it stops: `pushed` (or SD_EOF), then [begin, end).
+    void unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const;
+
+  private:
+    int nextWindow();
+
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    bool inPush_ = false; // reading the pushed-back byte's window
+    unsigned char pushed_ = 0;
+    const unsigned char* savedNext_ = nullptr; // the window it interrupted
+    const unsigned char* savedEnd_ = nullptr;
 };
 
 // Reads a copy of the given bytes.
 class SdStringInput : public SdInput {
   public:
     explicit SdStringInput(std::string_view bytes) : bytes_(bytes) {}
-    int get() override;
-    void unget(int c) override;
     // Bytes not yet read (the pushed-back byte included).
-    size_t remaining() const { return bytes_.size() - pos_ + (pushed_ != SD_EOF); }
+    size_t remaining() const;
+
+  protected:
+    bool fill(const unsigned char*& begin, const unsigned char*& end) override;
 
   private:
     std::string bytes_;
-    size_t pos_ = 0;
-    int pushed_ = SD_EOF;
+    bool given_ = false;
 };
 
-// Reads a C stream, which stays open and owned by the caller.
+// Reads a C stream, which stays open and owned by the caller; a byte at a
+// time, so that the stream is never read ahead of what was taken.
 class SdFileInput : public SdInput {
   public:
     explicit SdFileInput(std::FILE* f) : f_(f) {}
-    int get() override { return std::getc(f_); }
-    void unget(int c) override {
-        if (c != SD_EOF) std::ungetc(c, f_);
-    }
+    ~SdFileInput() override;
+
+  protected:
+    bool fill(const unsigned char*& begin, const unsigned char*& end) override;
 
   private:
     std::FILE* f_;
+    unsigned char byte_ = 0;
 };
 
-// Reads a text-mode document file (or bytes) of the platform layer.
+// Reads a text-mode document file (or bytes) of the platform layer, a
+// decoded block at a time; what was not read goes back to it at the end.
 class SdTextInput : public SdInput {
   public:
     explicit SdTextInput(TextInput& in) : in_(in) {}
-    int get() override { return in_.get(); }
-    void unget(int c) override { in_.unget(c); }
+    ~SdTextInput() override;
+
+  protected:
+    bool fill(const unsigned char*& begin, const unsigned char*& end) override {
+        return in_.takeBlock(begin, end);
+    }
 
   private:
     TextInput& in_;

@@ -43,6 +43,29 @@ TEST(SdInput, StringAndFileSourcesReadAlike) {
     EXPECT_EQ(drain(fromText), "a\nb");
 }
 
+// A document reader stopped part-way leaves the rest, and its pushed-back
+// byte, to whoever reads the file next.
+TEST(SdInput, TextInputGetsBackWhatWasNotRead) {
+    TextInput file;
+    file.openBytes("(PAR x)\r\n(PAR y)");
+    {
+        SdTextInput in(file);
+        EXPECT_EQ(in.get(), '(');
+        EXPECT_EQ(in.get(), 'P');
+        in.unget('P');
+    }
+    std::string rest;
+    for (int c; (c = file.get()) != EOF;) rest += char(c);
+    EXPECT_EQ(rest, "PAR x)\n(PAR y)");
+    SdStringInput s("abc");
+    EXPECT_EQ(s.remaining(), 3u);
+    EXPECT_EQ(s.get(), 'a');
+    s.unget('a');
+    EXPECT_EQ(s.remaining(), 3u);
+    EXPECT_EQ(s.get(), 'a');
+    EXPECT_EQ(s.remaining(), 2u);
+}
+
 TEST(SdOutput, AFailedWriteIsRemembered) {
     SdStringOutput out(5);
     EXPECT_TRUE(out.print("(T "));
