@@ -97,7 +97,7 @@ void Buffer::reserveFor(size_t needed) {
     reallocate(std::max({needed, capacity_ * 2, MINSTEP}));
 }
 
-void Buffer::append(int c) {
+void Buffer::appendGrowing(int c) {
     if (fixed_) return;
     reserveFor(length_ + 1);
     data_[length_++] = static_cast<unsigned char>(c);
@@ -242,11 +242,6 @@ TextRun::~TextRun() {
         b.around.release();
     }
     for (BufRef& g : groups_) g.release();
-}
-
-void TextRun::appendChar(int c, int font) {
-    append(c);
-    append(font);
 }
 
 void TextRun::appendS(int value) {

@@ -51,7 +51,16 @@ class Buffer {
     Buffer& operator=(const Buffer&) = delete;
 
     // Byte operations; all do nothing on a fixed array.
-    void append(int c);
+    void append(int c) {
+        // Only a growable buffer has storage: room for the byte is the
+        // common case, handled inline.
+        if (data_ && length_ < capacity_) {
+            data_[length_++] = static_cast<unsigned char>(c);
+            data_[length_] = 0;
+            return;
+        }
+        appendGrowing(c);
+    }
     void append(const void* bytes, size_t n);
     void append(std::string_view s) { append(s.data(), s.size()); }
     // Inserts n bytes at pos; a pos beyond the end appends.
@@ -81,9 +90,22 @@ class Buffer {
     // Marks this buffer as a fixed array of records (no byte storage).
     void makeFixed() { fixed_ = true; }
     void markAttached() { attached_ = true; }
+    // Two bytes at once, the common case inline as for append.
+    void append2(int a, int b) {
+        if (data_ && length_ + 2 <= capacity_) {
+            data_[length_] = static_cast<unsigned char>(a);
+            data_[length_ + 1] = static_cast<unsigned char>(b);
+            length_ += 2;
+            data_[length_] = 0;
+            return;
+        }
+        append(a);
+        append(b);
+    }
 
   private:
     friend class BufRef;
+    void appendGrowing(int c);
     void reserveFor(size_t needed);
     void reallocate(size_t cap);
 
@@ -210,7 +232,7 @@ class TextRun : public Buffer {
   public:
     ~TextRun() override;
 
-    void appendChar(int c, int font);
+    void appendChar(int c, int font) { append2(c, font); }
     void appendS(int value);
     void appendMark(int code); // TX_UH, TX_LH, TX_C
     void appendE(int ch);
