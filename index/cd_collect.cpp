@@ -59,11 +59,11 @@ void notePhrase(const Word* entry) {
     if (hasEscape) phraseStarts.insert(std::move(start));
 }
 
-// Whether some entry of the table could be a phrase that begins with h.
-bool mayStartPhrase(const Word* h) {
+// Whether some entry of the table could be a phrase that begins with `text`.
+bool mayStartPhrase(const char* text) {
     if (phraseStarts.empty()) return false;
     bool hasEscape;
-    return phraseStarts.count(foldedStart(h->word, hasEscape)) != 0;
+    return phraseStarts.count(foldedStart(text, hasEscape)) != 0;
 }
 
 bool isIndexName(const std::string& name) {
@@ -85,7 +85,7 @@ void fill(Document& doc, WordQueue& queue, int n) {
 int knownPhrase(Document& doc, WordQueue& queue, HashTable& table) {
     // Reading ahead changes nothing but when words are read, so a search
     // that cannot match is left out.
-    if (!mayStartPhrase(queue.look(0))) return 0;
+    if (!mayStartPhrase(queue.look(0)->word)) return 0;
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
         fill(doc, queue, n);
         Word* p = queue.phrase(n);
@@ -124,6 +124,30 @@ Word* readOne(Document& doc, WordQueue& queue) {
     return queue.add(doc.read());
 }
 
+// Reads the next word into the empty queue. The common case is decided at
+// once, as the pass would decide it: a word that is neither a phrase nor
+// the start of a known one, and that no box follows, is added as maybe
+// (takeWord), merged into its entry without being made a Word; `taken`
+// then says so. Any other word waits in the queue, as readOne leaves it.
+Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) {
+    taken = false;
+    char token[RD_BUFLEN];
+    int16_t start;
+    if (!doc.readToken(token, start)) return nullptr;
+    if (!doc.atBox() && !wd_isPhrase(token) && !mayStartPhrase(token)) {
+        bool stored;
+        Word* entry = table.addText(token, doc.chapter, start, WD_MAYBE, stored);
+        // A merged entry was noted when it was stored, and merging changes
+        // its text at most in case.
+        if (stored) notePhrase(entry);
+        taken = true;
+        return nullptr;
+    }
+    Word* w = new (std::nothrow) Word(token, doc.chapter, start);
+    if (!w) error("Document::read", ms_memoryError, nullptr);
+    return queue.add(w);
+}
+
 int readWords(Document& doc, HashTable& table, WordQueue& queue);
 
 // Scans every cell of the box at the scan position, each from a copy of the
@@ -147,7 +171,9 @@ int readBox(Document& doc, HashTable& table, WordQueue& queue) {
 int readWords(Document& doc, HashTable& table, WordQueue& queue) {
     for (long passes = 1;; ++passes) {
         if (runSettings.automatic && passes % 100 == 0) std::printf("%ld %s\r", passes, ms_wordsRead);
-        Word* w = readOne(doc, queue);
+        bool taken = false;
+        Word* w = queue.isempty() ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
+        if (taken) continue;
         if (doc.atBox()) {
             if (!readBox(doc, table, queue)) return 0;
             doc.eat();

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <new>
 
-unsigned short cd_hash(const Word* word) {
+unsigned short cd_hash(const char* text) {
     uint16_t h = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(word->word);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     for (int i = 0; i < 25 && p[i] != 0 && p[i] != '~'; ++i)
         h = static_cast<uint16_t>(dr_lower[p[i]] + h * 97u);
     return static_cast<unsigned short>(h % WORDTABLESIZE);
@@ -29,20 +29,29 @@ HashTable::~HashTable() {
     delete[] scratch_;
 }
 
-int HashTable::home(const Word* word) const {
-    return hash(word) % size;
+int HashTable::probe(const char* text) const {
+    const int start = hash(text) % size;
+    int i = start;
+    do {
+        const Word* entry = slots[i];
+        if (!entry || wd_sameText(entry->word, text)) return i;
+        i = (i + 1) % size;
+    } while (i != start);
+    return -1;
 }
 
 namespace {
 
-// Keeps the text with fewer capitals; equal words have equal lengths, so the
-// copy fits.
-void mergeInto(Word* entry, Word* word) {
-    if (dr_caps(word->word) < dr_caps(entry->word))
-        std::memcpy(entry->word, word->word, std::strlen(word->word) + 1);
-    entry->pages.add(word->pages);
-    if (entry->maybe()) entry->type = word->type;
-    delete word;
+// Keeps the text with fewer capitals; equal texts have equal lengths, so
+// the copy fits. The same spelling, by far the most common, needs no count.
+void keepFewerCapitals(Word* entry, const char* text) {
+    if (std::strcmp(entry->word, text) != 0 && dr_caps(text) < dr_caps(entry->word))
+        std::memcpy(entry->word, text, std::strlen(text) + 1);
+}
+
+// A maybe entry takes the type of a word merged into it.
+void takeType(Word* entry, unsigned char type) {
+    if (entry->maybe()) entry->type = type;
 }
 
 } // namespace
@@ -50,36 +59,42 @@ void mergeInto(Word* entry, Word* word) {
 Word* HashTable::add(Word* word) {
     if (!word) return nullptr;
     if (word->phrase) word->unflip();
-    const int start = home(word);
-    int i = start;
-    do {
-        Word* entry = slots[i];
-        if (!entry) {
-            slots[i] = word;
-            return word;
-        }
-        if (*entry == *word) {
-            mergeInto(entry, word);
-            return entry;
-        }
-        i = (i + 1) % size;
-    } while (i != start);
-    error("HashTable::add", ms_tableError, nullptr);
+    const int i = probe(word->word);
+    if (i < 0) error("HashTable::add", ms_tableError, nullptr);
+    Word* entry = slots[i];
+    if (!entry) return slots[i] = word;
+    keepFewerCapitals(entry, word->word);
+    entry->pages.add(word->pages);
+    takeType(entry, word->type);
+    delete word;
+    return entry;
+}
+
+Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
+                         bool& stored) {
+    const int i = probe(text);
+    if (i < 0) error("HashTable::add", ms_tableError, nullptr);
+    Word* entry = slots[i];
+    stored = !entry;
+    if (stored) {
+        entry = new (std::nothrow) Word(text, chapter, page);
+        if (!entry) error("HashTable::add", ms_memoryError, nullptr);
+        entry->type = type & 3;
+        return slots[i] = entry;
+    }
+    keepFewerCapitals(entry, text);
+    if (chapter != 0) entry->pages.add(chapter, page);
+    takeType(entry, type);
+    return entry;
 }
 
 Word* HashTable::find(const Word* word) const {
-    const int start = home(word);
-    int i = start;
-    do {
-        if (!slots[i]) return nullptr;
-        if (*slots[i] == *word) return slots[i];
-        i = (i + 1) % size;
-    } while (i != start);
-    return nullptr;
+    const int i = probe(word->word);
+    return i < 0 ? nullptr : slots[i];
 }
 
 Word* HashTable::findphrase(const Word* word) const {
-    const int start = home(word);
+    const int start = hash(word->word) % size;
     int i = start;
     do {
         if (!slots[i]) return nullptr;

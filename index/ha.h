@@ -9,13 +9,13 @@
 // and phrases of one run.
 constexpr int WORDTABLESIZE = 5000;
 
-using WordHash = unsigned short (*)(const Word* word);
+using WordHash = unsigned short (*)(const char* text);
 using WordCompare = int (*)(const Word* const* a, const Word* const* b);
 
 // The word table's hash: the first 25 characters of the text, up to its first
 // "~", mapped through dr_lower; every phrase that begins with the same word
 // therefore has the same home slot.
-unsigned short cd_hash(const Word* word);
+unsigned short cd_hash(const char* text);
 
 class HashTable {
   public:
@@ -30,6 +30,11 @@ class HashTable {
     // pages are merged, a maybe entry takes the new type. Returns the entry
     // that stands for the word; null for a null word.
     Word* add(Word* word);
+
+    // What add(new Word(text, chapter, page)) of type `type` does, for a
+    // text that is not a phrase; a text already in the table is merged
+    // without making a Word. Returns the entry and whether it is new.
+    Word* addText(const char* text, int chapter, int page, unsigned char type, bool& stored);
 
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
@@ -55,7 +60,9 @@ class HashTable {
     Word* slot(int i) const { return i >= 0 && i < size ? slots[i] : nullptr; }
 
   private:
-    int home(const Word* word) const;
+    // The slot of the entry equal to `text`, else the empty slot where it
+    // belongs; -1 when the table is full without it.
+    int probe(const char* text) const;
 
     Word** slots;
     int size;

@@ -72,8 +72,8 @@ int entries(const HashTable& table) {
 
 TEST(WordHash, FoldsCaseStopsAtTildeAndAfter25) {
     Word ab("ab", 0, 0), AB("AB", 0, 0);
-    EXPECT_EQ(cd_hash(&ab), (97 * 97 + 98) % 5000);
-    EXPECT_EQ(cd_hash(&AB), cd_hash(&ab));
+    EXPECT_EQ(cd_hash(ab.word), (97 * 97 + 98) % 5000);
+    EXPECT_EQ(cd_hash(AB.word), cd_hash(ab.word));
     Word phrase("ab\x05"
                 "6~\x05"
                 "1cd",
@@ -82,19 +82,19 @@ TEST(WordHash, FoldsCaseStopsAtTildeAndAfter25) {
                 "6~\x05"
                 "1xy",
                 0, 0);
-    EXPECT_EQ(cd_hash(&phrase), cd_hash(&phrase2));
+    EXPECT_EQ(cd_hash(phrase.word), cd_hash(phrase2.word));
     std::string stem(25, 'q');
     Word longA((stem + "alpha").c_str(), 0, 0), longB((stem + "beta").c_str(), 0, 0);
-    EXPECT_EQ(cd_hash(&longA), cd_hash(&longB));
+    EXPECT_EQ(cd_hash(longA.word), cd_hash(longB.word));
     Word shorter(stem.substr(0, 24).c_str(), 0, 0);
-    EXPECT_NE(cd_hash(&shorter), cd_hash(&longA));
+    EXPECT_NE(cd_hash(shorter.word), cd_hash(longA.word));
     std::mt19937 rng(7);
     for (int i = 0; i < 1000; ++i) {
         std::string s;
         for (int k = 1 + static_cast<int>(rng() % 30); k > 0; --k)
             s += static_cast<char>(1 + rng() % 255);
         Word w(s.c_str(), 0, 0);
-        EXPECT_LT(cd_hash(&w), WORDTABLESIZE);
+        EXPECT_LT(cd_hash(w.word), WORDTABLESIZE);
     }
 }
 
@@ -136,6 +136,37 @@ TEST_P(WordTable, MaybeEntriesTakeTheNewType) {
     }
 }
 
+// Adding a text merges exactly as adding a Word of it does, and says when
+// the entry is new.
+TEST_P(WordTable, AddTextDoesWhatAddDoes) {
+    struct Step {
+        const char* text;
+        int chapter, page, type;
+        bool stored;
+    };
+    const Step steps[] = {
+        {"Index", 1, 3, WD_MAYBE, true},   {"index", 1, 5, WD_MAYBE, false},
+        {"INDEX", 2, 1, WD_MAYBE, false},  {"index", 1, 3, WD_MAYBE, false},
+        {"word", 1, 1, WD_INCLUDE, true},  {"Word", 1, 2, WD_MAYBE, false},
+        {"maybe", 1, 1, WD_MAYBE, true},   {"MAYBE", 1, 1, WD_BORING, false},
+        {"nopage", 0, 0, WD_MAYBE, true},  {"NoPage", 3, 7, WD_MAYBE, false},
+        {"x-ray", 1, 9, WD_MAYBE, true},   {"X-Ray", 1, 8, WD_MAYBE, false},
+    };
+    HashTable byWord{WORDTABLESIZE, cd_hash};
+    for (const Step& s : steps) {
+        Word* expected = byWord.add(word(s.text, s.chapter, s.page, s.type));
+        bool stored = !s.stored;
+        Word* entry = table.addText(text(s.text).c_str(), s.chapter, s.page,
+                                    static_cast<unsigned char>(s.type), stored);
+        EXPECT_EQ(stored, s.stored) << s.text;
+        EXPECT_STREQ(entry->word, expected->word);
+        EXPECT_EQ(entry->type, expected->type) << s.text;
+        EXPECT_EQ(pagesOf(entry->pages), pagesOf(expected->pages)) << s.text;
+    }
+    for (int i = 0; i < table.slotCount(); ++i)
+        EXPECT_EQ(table.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
+}
+
 TEST_P(WordTable, FlippedPhrasesAreStoredUnflipped) {
     Word* entry = table.add(word("algebra,~linear", 1, 4));
     EXPECT_EQ(std::string(entry->word), text("linear~algebra"));
@@ -153,8 +184,8 @@ TEST_P(WordTable, PhrasesShareTheirHomeSlot) {
     Word* map = table.add(word("linear~map"));
     Word* algebra = table.add(word("linear~algebra"));
     Word* single = table.add(word("linear"));
-    EXPECT_EQ(cd_hash(map), cd_hash(algebra));
-    EXPECT_NE(cd_hash(map), cd_hash(single));
+    EXPECT_EQ(cd_hash(map->word), cd_hash(algebra->word));
+    EXPECT_NE(cd_hash(map->word), cd_hash(single->word));
     struct Case {
         const char* searched;
         Word* found;
@@ -215,13 +246,20 @@ TEST_P(WordTable, FullTableOverflowsButStillMerges) {
             table.add(word("one-more"));
         },
         ::testing::ExitedWithCode(1), "^\\[HashTable::add\\] VORLEX ERROR: Table overflow\\.\n");
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            bool stored;
+            table.addText("one-more", 1, 1, WD_MAYBE, stored);
+        },
+        ::testing::ExitedWithCode(1), "^\\[HashTable::add\\] VORLEX ERROR: Table overflow\\.\n");
 }
 
 // A table whose home slots the test chooses: the number at the start of the
 // text ("7x" lives at 7), unless `forcedHome` says otherwise.
 int forcedHome = -1;
-unsigned short chosenHome(const Word* w) {
-    return static_cast<unsigned short>(forcedHome >= 0 ? forcedHome : std::atoi(w->word));
+unsigned short chosenHome(const char* text) {
+    return static_cast<unsigned short>(forcedHome >= 0 ? forcedHome : std::atoi(text));
 }
 
 int byText(const Word* const* a, const Word* const* b) {
@@ -291,7 +329,7 @@ TEST(WordTableSlots, ApplyByType) {
 TEST(WordTableSlots, SortIsStable) {
     for (int n : {1, 2, 3, 7, 64, 1000, 4999}) {
         HashTable table(
-            5000, [](const Word* w) { return static_cast<unsigned short>(std::atoi(w->word)); });
+            5000, [](const char* text) { return static_cast<unsigned short>(std::atoi(text)); });
         std::mt19937 rng(static_cast<unsigned>(n));
         for (int i = 0; i < n; ++i) {
             // Slot i holds key k: "i-k"; sorting on k alone.

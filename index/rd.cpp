@@ -281,15 +281,20 @@ char* Document::getWord(char* buffer, int buflen) {
     return buffer;
 }
 
-Word* Document::read() {
-    char token[RD_BUFLEN];
-    int16_t start;
+bool Document::readToken(char* token, int16_t& start) {
     do {
         skipWhite();
         start = page;
         getWord(token, RD_BUFLEN);
-        if (token[0] == '\0') return nullptr;
+        if (token[0] == '\0') return false;
     } while (!rd_isWord(token));
+    return true;
+}
+
+Word* Document::read() {
+    char token[RD_BUFLEN];
+    int16_t start;
+    if (!readToken(token, start)) return nullptr;
     Word* w = new (std::nothrow) Word(token, chapter, start);
     if (!w) error("Document::read", ms_memoryError, nullptr);
     return w;

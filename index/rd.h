@@ -52,6 +52,9 @@ public:
 
     void skipWhite();
     char* getWord(char* buffer, int buflen);
+    // The next index word into `token` (RD_BUFLEN bytes) and the page it
+    // starts on; false at the end of the text.
+    bool readToken(char* token, int16_t& start);
     Word* read();  // the next index word, or null at the end of the text
     Word* index(); // the next entry of an index document with its pages
     int setpage(int p);

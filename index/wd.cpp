@@ -283,7 +283,7 @@ Word::Word(const char* text, int chapter, int page) : type(WD_NONE), phrase(0), 
     word = new (std::nothrow) char[room_];
     if (!word) error("Word::Word", ms_memoryError, nullptr);
     std::memcpy(word, text, length + 1);
-    phrase = containsSeparator(word, build().separatorMatch);
+    phrase = wd_isPhrase(word);
     if (chapter != 0) pages.add(chapter, page);
 }
 
@@ -291,11 +291,13 @@ Word::~Word() {
     delete[] word;
 }
 
-bool Word::operator==(const Word& other) const {
-    const char* a = word;
-    const char* b = other.word;
+bool wd_isPhrase(const char* text) {
+    return containsSeparator(text, build().separatorMatch);
+}
+
+bool wd_sameText(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
-        if (lower(*a) != lower(*b)) return false;
+        if (*a != *b && lower(*a) != lower(*b)) return false;
     return *a == *b;
 }
 

@@ -95,6 +95,12 @@ struct PageCell {
     PageList next;
 };
 
+// Whether a text holds the phrase separator (what `Word::phrase` records).
+bool wd_isPhrase(const char* text);
+
+// Equal texts once every character is mapped through dr_lower.
+bool wd_sameText(const char* a, const char* b);
+
 // One candidate index entry: a word or a phrase of up to six words.
 class Word {
   public:
@@ -105,8 +111,8 @@ class Word {
     Word(const Word&) = delete;
     Word& operator=(const Word&) = delete;
 
-    // Equal texts once every character is mapped through dr_lower.
-    bool operator==(const Word& other) const;
+    // Equal texts (wd_sameText).
+    bool operator==(const Word& other) const { return wd_sameText(word, other.word); }
 
     // The table's phrase test, with this word as the phrase searched for:
     // true when `entry` agrees with it (through dr_lower) up to where this
