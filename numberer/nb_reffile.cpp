@@ -40,7 +40,10 @@ void writeEntry(const RefInfo& ref, void* context) {
     std::vector<int16_t> levels = ref.number.outermostFirst();
     // A number without levels still needs a word, or the file would not read back.
     if (levels.empty()) out.write("-");
-    for (std::size_t i = 0; i < levels.size(); ++i) out.printf(i ? ".%d" : "%d", levels[i]);
+    // Each level as its 16 bits: a value that wrapped below 0 would lose its
+    // sign when read back, since only digits make a level.
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out.printf(i ? ".%u" : "%u", unsigned(static_cast<uint16_t>(levels[i])));
     out.put('\n');
 }
 

@@ -56,4 +56,19 @@ TEST_F(RefFile, EntriesAreReadAndWrittenInLabelOrder) {
     EXPECT_FALSE(readRefFile("MISSING.NUM"));
 }
 
+// Values past 32767 wrap below 0 in a counter; the file keeps their 16 bits,
+// so that a later run reads the same number back.
+TEST_F(RefFile, WrappedValuesReadBackAsTheSameNumber) {
+    refDefine("wrapped", 'E', NumList::fromOutermost({-1, 2, -32768}));
+    nbtest::ScratchCwd dir;
+    TextOutput out;
+    ASSERT_TRUE(out.create("R.NUM", LineEnd::LF));
+    writeRefs(out);
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(nbtest::ScratchCwd::read("R.NUM"), "wrapped E 65535.2.32768\n");
+    tablesClear();
+    ASSERT_TRUE(readRefFile("R.NUM"));
+    EXPECT_EQ(refLookup("wrapped")->number.outermostFirst(), (V{-1, 2, -32768}));
+}
+
 } // namespace
