@@ -254,6 +254,14 @@ TEST_F(AutomaticRun, FlippingPhrases) {
     EXPECT_EQ(dir.read("BOOK.NDX"),
               indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "algebra,(F 6)~(F 1)linear 1(E L)"},
                             {"and 1(E L)"}, {}));
+    // Also when the phrase search reads it ahead: "and" starts a known phrase.
+    fresh();
+    dir.write("BOOK.NDX", document({"and(F 6)~(F 1)more"}));
+    book({text});
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "and(F 6)~(F 1)more (E L)",
+                             "linear(F 6)~(F 1)algebra 1(E L)"},
+                            {"and 1(E L)"}, {}));
 }
 
 TEST_F(AutomaticRun, SymbolFontElsewhere) {
