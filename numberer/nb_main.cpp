@@ -35,6 +35,12 @@ void startPass() {
     remapResetGenerations();
 }
 
+// A read that failed part-way looks like the end of the document: the pass
+// must not go on as if the document were complete.
+void checkRead(const TextInput& in, const std::string& name) {
+    if (in.failed()) error("Error reading file", name);
+}
+
 void startDocument(const std::string& name) {
     curFile = name;
     curPage = 1;
@@ -74,6 +80,7 @@ void collectPass(const RunFiles& files) {
         TextInput in;
         openInput(in, name);
         build().documentPass(1, DocumentIO{name.c_str(), &in, nullptr, nullptr});
+        checkRead(in, name);
         stepPage();
     }
 }
@@ -102,6 +109,7 @@ void renumberDocument(std::size_t i, const RunFiles& files, TextOutput* toc) {
     SafeOutput out;
     if (!out.create(target, tx_lineEnd(name), name)) error("Can't open file", target);
     build().documentPass(2, DocumentIO{name.c_str(), &in, &out.text(), toc});
+    checkRead(in, name);
     stepPage();
     in.close();
     if (!out.commit(settings.removeVars ? "" : backup)) error("Error writing file", target);

@@ -172,6 +172,17 @@ TEST_F(Run, FaultsBeforeAnythingIsWritten) {
     EXPECT_TRUE(visits.empty());
 }
 
+TEST_F(Run, ADocumentThatCannotBeReadToItsEndIsLeftAsItWas) {
+    // Reading this file fails at once, after it opened.
+    if (symlink("/proc/self/mem", "B.QMK") != 0) GTEST_SKIP() << "no symbolic links here";
+    dir.write("A.QMK", "a\n");
+    EXPECT_REPORT(run({"A", "B"}), "\nTALLIX ERROR: Error reading file B.QMK.\n");
+    EXPECT_EQ(ScratchCwd::list(), (Words{"A.QMK", "B.QMK", "CONFIG.NUM"}));
+    struct stat st;
+    ASSERT_EQ(lstat("B.QMK", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST_F(Run, MissingStyleFileIsReportedBeforeAnyDocumentIsRead) {
     unlink("CONFIG.NUM");
     dir.write("A.QMK", "a\n");

@@ -6,6 +6,8 @@
 #include "numberer/nb_test_support.h"
 #include "platform/tx.h"
 
+#include <unistd.h>
+
 namespace {
 
 using V = std::vector<int16_t>;
@@ -69,6 +71,14 @@ TEST_F(RefFile, WrappedValuesReadBackAsTheSameNumber) {
     tablesClear();
     ASSERT_TRUE(readRefFile("R.NUM"));
     EXPECT_EQ(refLookup("wrapped")->number.outermostFirst(), (V{-1, 2, -32768}));
+}
+
+// A file whose reading fails part-way is not taken for a shorter one: the
+// reference file is rewritten from what was read.
+TEST_F(RefFile, AFileThatCannotBeReadToItsEndIsFatal) {
+    nbtest::ScratchCwd dir;
+    if (symlink("/proc/self/mem", "R.NUM") != 0) GTEST_SKIP() << "no symbolic links here";
+    EXPECT_REPORT(readRefFile("R.NUM"), "\nTALLIX ERROR: Error reading file R.NUM.\n");
 }
 
 } // namespace
