@@ -213,29 +213,48 @@ bool Document::atBox() const { return sd_type(run, col) == TX_BOX; }
 // bytes and do exactly what look and eat would do for them; anything else
 // is left to the general loops.
 
+// Both work on copies of the scan position and font: stores into the
+// token buffer could otherwise alias them and force a reload per character.
+
 void Document::skipSeparatorRun() {
     const Buffer* b = run.get();
     if (!b || !b->data()) return;
     const unsigned char* d = b->data();
-    for (const size_t n = b->length(); col + 1 < n && d[col] > SD_MAXCODE; col += 2) {
-        font = tables.fontChar[d[col + 1]];
-        if (!separatorIn(d[col], font)) return;
+    const size_t n = b->length();
+    size_t at = col;
+    char f = font;
+    for (; at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
+        f = tables.fontChar[d[at + 1]];
+        if (!separatorIn(d[at], f)) break;
     }
+    col = at;
+    font = f;
 }
 
 int Document::plainRun(char* buffer, int& i, int limit) {
     const Buffer* b = run.get();
     if (!b || !b->data()) return 0;
     const unsigned char* d = b->data();
-    for (const size_t n = b->length(); i < limit && col + 1 < n && d[col] > SD_MAXCODE; col += 2) {
-        const unsigned char c = d[col];
-        const char f = tables.fontChar[d[col + 1]];
-        if (!ft_isAlphaFont(f) || c == ',' || c == '\\') return 0;
-        font = f;
-        if (c == ' ' || c == 12 || tables.separator[c]) return 1;
-        buffer[i++] = static_cast<char>(c);
+    const size_t n = b->length();
+    size_t at = col;
+    int k = i;
+    char f = font;
+    int ended = 0;
+    for (; k < limit && at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
+        const unsigned char c = d[at];
+        const char cf = tables.fontChar[d[at + 1]];
+        if (!ft_isAlphaFont(cf) || c == ',' || c == '\\') break;
+        f = cf;
+        if (c == ' ' || c == 12 || tables.separator[c]) {
+            ended = 1;
+            break;
+        }
+        buffer[k++] = static_cast<char>(c);
     }
-    return 0;
+    col = at;
+    i = k;
+    font = f;
+    return ended;
 }
 
 void Document::skipWhite() {
