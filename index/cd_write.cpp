@@ -93,21 +93,48 @@ bool writeTemporary(const std::string& name, HashTable& table, int entries) {
 
 } // namespace
 
+namespace {
+
+// Writes `value` in decimal at `out` and returns the end; what "%d" writes,
+// by hand because every page reference of the index passes here.
+char* putDecimal(char* out, long long value) {
+    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    if (value < 0) *out++ = '-';
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+} // namespace
+
 void wd_pageText(char* buffer, int chapter, int page, int style) {
+    char* out = buffer;
     switch (style) {
     case CS_BAD:
     case CS_PLAIN:
-        std::snprintf(buffer, PIECELEN, "%d", page);
         break;
     case CS_ARABIC:
-        std::snprintf(buffer, PIECELEN, "%d-%d", chapter, page);
+        out = putDecimal(out, chapter);
+        *out++ = '-';
         break;
-    case CS_ROMAN:
-        std::snprintf(buffer, PIECELEN, "%s-%d", wd_roman(chapter), page);
-        break;
-    default:
+    case CS_ROMAN: {
+        const char* roman = wd_roman(chapter);
+        const size_t length = std::strlen(roman);
+        std::memcpy(out, roman, length);
+        out += length;
+        *out++ = '-';
         break;
     }
+    default:
+        return;
+    }
+    *putDecimal(out, page) = '\0';
 }
 
 int PageList::printto(SdOutput& file, int column, int margin, int style) const {

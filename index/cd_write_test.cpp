@@ -63,6 +63,19 @@ TEST_F(IndexWriter, PageReferenceTexts) {
         wd_pageText(buffer, 4, 12, c.style);
         EXPECT_STREQ(buffer, c.text) << c.style;
     }
+    // Extremes: pages wrapped below 0, chapters kept whole.
+    struct Extreme {
+        int chapter, page, style;
+        const char* text;
+    } extremes[] = {{1, -32768, CS_PLAIN, "-32768"},
+                    {2147483647, 0, CS_ARABIC, "2147483647-0"},
+                    {163, -1, CS_ROMAN, "XXXXXXXXXXXXXXXXIII--1"},
+                    {1, 32767, CS_ARABIC, "1-32767"}};
+    for (const Extreme& e : extremes) {
+        char buffer[48];
+        wd_pageText(buffer, e.chapter, e.page, e.style);
+        EXPECT_STREQ(buffer, e.text) << e.chapter << " " << e.page;
+    }
 }
 
 TEST_F(IndexWriter, PageListsPrintChaptersWhereTheyChange) {

@@ -130,13 +130,24 @@ bool TextOutput::create(const std::string& name, LineEnd ends) {
 
 void TextOutput::put(char c) {
     if (!file_) return;
-    if (c == '\n' && ends_ == LineEnd::CRLF && putc('\r', file_) == EOF) ok_ = false;
-    if (putc(c, file_) == EOF) ok_ = false;
+    if (c == '\n' && ends_ == LineEnd::CRLF && putc_unlocked('\r', file_) == EOF) ok_ = false;
+    if (putc_unlocked(c, file_) == EOF) ok_ = false; // single-threaded: no stream locks
 }
 
+// Whole stretches between line feeds at once; only a line feed of a CRLF
+// file needs a byte of its own.
 void TextOutput::write(std::string_view text) {
-    for (char c : text)
-        put(c);
+    if (!file_) return;
+    while (!text.empty()) {
+        size_t stretch = ends_ == LineEnd::CRLF ? text.find('\n') : std::string_view::npos;
+        if (stretch == std::string_view::npos) stretch = text.size();
+        if (fwrite_unlocked(text.data(), 1, stretch, file_) != stretch) ok_ = false;
+        text.remove_prefix(stretch);
+        if (!text.empty()) {
+            put(text.front());
+            text.remove_prefix(1);
+        }
+    }
 }
 
 void TextOutput::printf(const char* format, ...) {
