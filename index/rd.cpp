@@ -22,14 +22,33 @@ const char wordExtras[] = "-_,/0123456789";
 // Membership tables of the character sets above, and the position
 // character of every font byte of a run: the scanner asks for each
 // character it looks at.
+// What a character of an alphabetic font is to rd_isWord.
+enum WordClass : unsigned char { WC_BAD, WC_ROMAN, WC_LETTER, WC_EXTRA };
+// What a character of an alphabetic font is to the plain-run fast path.
+enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
+
+bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
+
 struct CharTables {
     bool separator[256] = {};
     bool wordExtra[256] = {};
     char fontChar[256] = {};
+    unsigned char wordClass[256] = {};
+    unsigned char plainClass[256] = {};
     CharTables() {
         for (const char* p = separators; *p; ++p) separator[static_cast<unsigned char>(*p)] = true;
         for (const char* p = wordExtras; *p; ++p) wordExtra[static_cast<unsigned char>(*p)] = true;
-        for (int f = 0; f < 256; ++f) fontChar[f] = static_cast<char>(ft_font2char(f));
+        for (int c = 0; c < 256; ++c) {
+            fontChar[c] = static_cast<char>(ft_font2char(c));
+            wordClass[c] = isLetter(c) ? (isRoman(c) ? WC_ROMAN : WC_LETTER)
+                                       : wordExtra[c] ? WC_EXTRA : WC_BAD;
+            // A comma may continue a phrase and a backslash is doubled:
+            // both are left to the general loop.
+            plainClass[c] = c == ',' || c == '\\'                   ? PC_GENERAL
+                            : c == ' ' || c == 12 || separator[c] ? PC_ENDS
+                                                                    : PC_PLAIN;
+        }
     }
 };
 const CharTables tables;
@@ -43,9 +62,6 @@ inline bool separatorIn(int c, char font) {
 
 // The look-ahead token of `Document::index`, shared by every document read.
 char lookahead[RD_BUFLEN];
-
-bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
 
 bool lineFormat() { return build().documentFormat == 3; }
 char escapeByte() { return build().escapeByte; }
@@ -117,26 +133,33 @@ int rd_isSeparator(int c, int font) { return separatorIn(c, static_cast<char>(fo
 
 int rd_isWord(const char* text) {
     int letters = 0;
-    bool bad = false, allRoman = true;
-    int font = Document::STANDARD_FONT;
-    const char escape = escapeByte();
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && !bad; ++p) {
-        if (*p == static_cast<unsigned char>(escape)) {
+    bool allRoman = true;
+    bool alphabetic = ft_isAlphaFont(Document::STANDARD_FONT);
+    const unsigned char escape = static_cast<unsigned char>(escapeByte());
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p == escape) {
             if (rd_isFontChange(p[1])) {
-                font = p[1];
+                alphabetic = ft_isAlphaFont(p[1]);
                 ++p;
             }
             continue;
         }
-        if (!ft_isAlphaFont(font)) continue;
-        if (isLetter(*p)) {
+        if (!alphabetic) continue;
+        switch (tables.wordClass[*p]) {
+        case WC_ROMAN:
             ++letters;
-            if (!isRoman(*p)) allRoman = false;
-        } else if (!tables.wordExtra[*p]) {
-            bad = true;
+            break;
+        case WC_LETTER:
+            ++letters;
+            allRoman = false;
+            break;
+        case WC_EXTRA:
+            break;
+        default:
+            return 0;
         }
     }
-    return !bad && !allRoman && letters >= 2;
+    return !allRoman && letters >= 2;
 }
 
 int Document::open(SdInput& input, int chapterNumber) {
@@ -243,9 +266,10 @@ int Document::plainRun(char* buffer, int& i, int limit) {
     for (; k < limit && at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
         const unsigned char c = d[at];
         const char cf = tables.fontChar[d[at + 1]];
-        if (!ft_isAlphaFont(cf) || c == ',' || c == '\\') break;
+        const unsigned char kind = tables.plainClass[c];
+        if (!ft_isAlphaFont(cf) || kind == PC_GENERAL) break;
         f = cf;
-        if (c == ' ' || c == 12 || tables.separator[c]) {
+        if (kind == PC_ENDS) {
             ended = 1;
             break;
         }

@@ -213,7 +213,8 @@ bool separatorAt(const char* p, int compared) {
 }
 
 bool containsSeparator(const char* text, int compared) {
-    for (const char* p = text; *p; ++p)
+    if (squiggle[0] == '\0') return false;
+    for (const char* p = std::strchr(text, squiggle[0]); p; p = std::strchr(p + 1, squiggle[0]))
         if (separatorAt(p, compared)) return true;
     return false;
 }

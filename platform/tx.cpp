@@ -60,6 +60,18 @@ size_t TextInput::readRaw(unsigned char* to, size_t n) {
     return n;
 }
 
+namespace {
+
+// The position of the first CR or Ctrl-Z among n bytes, n when none is.
+size_t firstSpecial(const unsigned char* d, size_t n) {
+    const void* cr = memchr(d, '\r', n);
+    const size_t limit = cr ? static_cast<size_t>(static_cast<const unsigned char*>(cr) - d) : n;
+    const void* z = memchr(d, TX_CTRLZ, limit);
+    return z ? static_cast<size_t>(static_cast<const unsigned char*>(z) - d) : limit;
+}
+
+} // namespace
+
 // Reads the next block and decodes it in place: a CR directly before a LF
 // is dropped, a Ctrl-Z ends the input. A CR that ends the block waits at
 // the start of the next one, where its LF may be. False at the end.
@@ -73,8 +85,9 @@ bool TextInput::refill() {
         have += got;
         if (got < BLOCK) drained_ = true; // fread comes short only at the end or on an error
         carriedCR_ = false;
-        size_t out = 0;
-        for (size_t in = 0; in < have; ++in) {
+        // Bytes before the first CR or Ctrl-Z stay where they are.
+        size_t out = firstSpecial(d, have);
+        for (size_t in = out; in < have; ++in) {
             const unsigned char c = d[in];
             if (c == TX_CTRLZ) {
                 drained_ = true;
