@@ -239,19 +239,24 @@ bool Document::atBox() const { return sd_type(run, col) == TX_BOX; }
 // Both work on copies of the scan position and font: stores into the
 // token buffer could otherwise alias them and force a reload per character.
 
-void Document::skipSeparatorRun() {
+bool Document::skipSeparatorRun() {
     const Buffer* b = run.get();
-    if (!b || !b->data()) return;
+    if (!b || !b->data()) return false;
     const unsigned char* d = b->data();
     const size_t n = b->length();
     size_t at = col;
     char f = font;
+    bool word = false;
     for (; at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
         f = tables.fontChar[d[at + 1]];
-        if (!separatorIn(d[at], f)) break;
+        if (!separatorIn(d[at], f)) {
+            word = true;
+            break;
+        }
     }
     col = at;
     font = f;
+    return word;
 }
 
 int Document::plainRun(char* buffer, int& i, int limit) {
@@ -282,19 +287,27 @@ int Document::plainRun(char* buffer, int& i, int limit) {
 }
 
 void Document::skipWhite() {
-    skipSeparatorRun();
-    for (int c; (c = look()) != -1 && rd_isSeparator(c, font);) {
+    // Stopped at a character that is no separator, the scan stands where
+    // look would leave it.
+    while (!skipSeparatorRun()) {
+        int c = look();
+        if (c == -1 || !separatorIn(c, font)) return;
         eat();
-        skipSeparatorRun();
     }
 }
 
 char* Document::getWord(char* buffer, int buflen) {
     skipWhite();
+    return cutToken(buffer, buflen);
+}
+
+// The plain run is tried before look: at a character both begin alike, and
+// at anything else the run stops at once and look takes over.
+char* Document::cutToken(char* buffer, int buflen) {
     int i = 0;
     auto store = [&](int c) { buffer[i++] = static_cast<char>(c); };
     const int limit = buflen - 6;
-    for (int c; i < limit && (c = look()) != -1;) {
+    for (int c; i < limit;) {
         if (plainRun(buffer, i, limit)) break;
         if (i >= limit || (c = look()) == -1) break;
         if (c == ',' && ft_isAlphaFont(font)) {
@@ -328,7 +341,7 @@ bool Document::readToken(char* token, int16_t& start) {
     do {
         skipWhite();
         start = page;
-        getWord(token, RD_BUFLEN);
+        cutToken(token, RD_BUFLEN); // getWord's own skipWhite would change nothing now
         if (token[0] == '\0') return false;
     } while (!rd_isWord(token));
     return true;

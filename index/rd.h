@@ -63,7 +63,9 @@ public:
     bool atBox() const;
 
 private:
-    void skipSeparatorRun();
+    // Skips separator characters; true when it stopped at another character.
+    bool skipSeparatorRun();
+    char* cutToken(char* buffer, int buflen); // getWord from the scan position
     int plainRun(char* buffer, int& i, int limit);
 };
 
