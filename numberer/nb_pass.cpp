@@ -9,6 +9,7 @@
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
+#include "numberer/nb_table.h"
 #include "numberer/nb_toc.h"
 #include "numberer/nb_var.h"
 #include "sdoc/sd_read.h"
@@ -180,6 +181,8 @@ void readPageStart(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     curPage = static_cast<int16_t>(number);
     if (firstPgstart) {
         setPage(static_cast<int16_t>(number));
+        // Pages before it (in earlier documents) may be numbered again.
+        remapRestart('P');
         firstPgstart = false;
     }
     printNumber(out, number);

@@ -136,7 +136,9 @@ bool advanceOld(const CounterVar& var) {
 void applySetting(const CounterVar& var) {
     counters[var.letter].setFromText(var.numberText);
     oldCounters[var.letter].setFromText(var.numberText);
-    if (var.letter != 'P') remapRestart(var.letter);
+    // Also for P: pages numbered again would give the counters under P the
+    // old numbers of earlier pages.
+    remapRestart(var.letter);
 }
 
 } // namespace

@@ -52,6 +52,9 @@ const std::vector<Case> kCases = {
     {"numbers past 32767 are written without a sign", "",
      {{"{E=32767}, {E}, {E}.", "{E=32767}, {E}32768, {E}32769; see {e}32768."}},
      {{"{E=32767}, {E}32768, {E}32769.", "{E=32767}, {E}32768, {E}32769; see {e}32768."}}},
+    {"a page setting restarts the counters under P", "F P a\n",
+     {{"{F}, {P=1}x, {F}."}, {"{F}."}},
+     {{"{F}a, {P=1}x, {F}a."}, {"{F}a."}}},
 };
 
 std::string name(size_t i) { return "D" + std::to_string(i + 1); }
@@ -78,6 +81,23 @@ TEST_F(Rerun, EachBookIsNumberedAndThenStaysAsItIs) {
                 EXPECT_EQ(dir.read(name(i) + ".QMK"), doc(runs));
             }
         }
+    }
+}
+
+// The first page start of a pass may stand in a later document, after pages
+// that the page counter has already numbered: it starts the counters under P
+// afresh, like a page setting.
+TEST_F(Rerun, APageStartInALaterDocumentRestartsTheCountersUnderP) {
+    dir.write("CONFIG.NUM", "F P\n");
+    std::string first = doc({t("{F}, end.")});
+    first.replace(first.find("(PGSTART 1)"), 11, "");
+    dir.write("A.QMK", first);
+    dir.write("B.QMK", doc({t("{F}, end.")}));
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        runOk({"A", "B"});
+        EXPECT_NE(dir.read("A.QMK").find(t("{F}1, end.")), std::string::npos);
+        EXPECT_EQ(dir.read("B.QMK"), doc({t("{F}1, end.")}));
     }
 }
 
