@@ -82,10 +82,10 @@ void fill(Document& doc, WordQueue& queue, int n) {
 // The number of words of the phrase at the queue's head that the table
 // holds exactly, or 0: the first one the search meets, growing from two
 // words, as the table's probe order presents them.
-int knownPhrase(Document& doc, WordQueue& queue, HashTable& table) {
-    // Reading ahead changes nothing but when words are read, so a search
-    // that cannot match is left out.
-    if (!mayStartPhrase(queue.look(0)->word)) return 0;
+// `readAhead`: the words a search reads ahead must be read even when it
+// cannot match (a box follows, see readWords).
+int knownPhrase(Document& doc, WordQueue& queue, HashTable& table, bool readAhead) {
+    if (!readAhead && !mayStartPhrase(queue.look(0)->word)) return 0;
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
         fill(doc, queue, n);
         Word* p = queue.phrase(n);
@@ -148,6 +148,19 @@ Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) 
     return queue.add(w);
 }
 
+// Whether a box stands anywhere in `run`.
+bool holdsBox(const BufRef& run) {
+    const Buffer* b = run.get();
+    const unsigned char* d = b ? b->data() : nullptr;
+    const size_t n = d ? b->length() : 0;
+    for (size_t pos = 0;; pos = sd_next(run, pos)) {
+        while (pos + 1 < n && d[pos] > SD_MAXCODE) pos += 2; // characters
+        const int type = sd_type(run, pos);
+        if (type == TX_END) return false;
+        if (type == TX_BOX) return true;
+    }
+}
+
 int readWords(Document& doc, HashTable& table, WordQueue& queue);
 
 // Scans every cell of the box at the scan position, each from a copy of the
@@ -169,10 +182,15 @@ int readBox(Document& doc, HashTable& table, WordQueue& queue) {
 // One pass per word decided. Runs are automatic here: the word review's
 // branches come with the interactive screens.
 int readWords(Document& doc, HashTable& table, WordQueue& queue) {
+    // Reading ahead changes when words are read, and so, where a box
+    // follows, whether a word is decided before it or in a cell's pass with
+    // the cell's words. Only without a box may a search that cannot match
+    // be left out, and a lone word be decided as it is read.
+    const bool readAhead = holdsBox(doc.run);
     for (long passes = 1;; ++passes) {
         if (runSettings.automatic && passes % 100 == 0) std::printf("%ld %s\r", passes, ms_wordsRead);
         bool taken = false;
-        Word* w = queue.isempty() ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
+        Word* w = queue.isempty() && !readAhead ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {
             if (!readBox(doc, table, queue)) return 0;
@@ -188,7 +206,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
             takeTiedPhrase(queue, table);
             continue;
         }
-        if (int n = knownPhrase(doc, queue, table)) {
+        if (int n = knownPhrase(doc, queue, table, readAhead)) {
             queue.glue(n);
             cd_addWord(table, queue.remove());
             continue;

@@ -173,6 +173,21 @@ TEST_F(AutomaticRun, WordScanning) {
     }
 }
 
+TEST_F(AutomaticRun, AWordReadAheadBeforeABoxIsDecidedWithItsCells) {
+    // The phrase search for "alpha" reads "beta" ahead; the box is met with
+    // "beta" still waiting, so it is decided in the cell's pass, where it
+    // and "gamma" form the known phrase.
+    const std::string text = document({"alpha beta (BOX (DIM 1 1)(T gamma))"});
+    e2e::RunResult r = book({text});
+    EXPECT_EQ(r.out, "Reading A.QMK...\n3 words read.\n3 words read.\n"
+                     "Writing BOOK.NDX...\n3 words written.\n");
+    fresh();
+    dir.write("BOOK.NDX", document({"beta(F 6)~(F 1)gamma"}));
+    r = book({text});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"beta(F 6)~(F 1)gamma 1(E L)"}, {"alpha 1(E L)"}, {}));
+}
+
 TEST_F(AutomaticRun, FirstPageForms) {
     const std::string a = document({"alpha delta (E S)beta delta"});
     const std::string b = document({"gamma delta"});
