@@ -14,7 +14,6 @@
 #include "numberer/nb_table.h"
 #include "platform/pl.h"
 #include "platform/tx.h"
-#include "screen/fi.h"
 
 namespace {
 
@@ -67,9 +66,8 @@ RunFiles prepareRun(int argc, const char* const* argv) {
 }
 
 void readRunInputs(const RunFiles& files) {
-    std::string styles = fi_resolve(settings.styleFileName);
-    readStyles(oldCounters, styles);
-    readStyles(counters, styles);
+    readStyles(oldCounters, files.styleFile);
+    readStyles(counters, files.styleFile);
     readRefFile(files.refFile);
 }
 

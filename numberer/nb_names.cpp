@@ -19,6 +19,7 @@ RunFiles nameFiles(const std::vector<std::string>& words) {
     files.refFile = settings.refFileName.empty() ? fi_formName(".NUM", first)
                                                  : fi_formName(settings.refFileName, ".NUM");
     if (!settings.tocCounters.empty()) files.tocFile = fi_formName(".TBL", first);
+    files.styleFile = fi_resolve(settings.styleFileName);
     return files;
 }
 
@@ -78,5 +79,7 @@ const char* findCollision(const RunFiles& files, std::string& later) {
     if (const char* fault = check(files.refFile, OTHER, 0)) return fault;
     if (!files.tocFile.empty())
         if (const char* fault = check(files.tocFile, OTHER, 0)) return fault;
+    // Written or moved by the run, the style file would be lost to the next one.
+    if (const char* fault = check(files.styleFile, OTHER, 0)) return fault;
     return nullptr;
 }

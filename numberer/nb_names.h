@@ -11,6 +11,7 @@ struct RunFiles {
     std::vector<std::string> outputs;   // each document's ".OLD" backup, or ".NEW" copy with -R
     std::string refFile;                // -N with ".NUM", or the first document's ".NUM"
     std::string tocFile;                // the first document's ".TBL"; empty without -T
+    std::string styleFile;              // -S, or "CONFIG.NUM"; read, never written
 };
 
 // Forms (and resolves) every name of the run from the document words and

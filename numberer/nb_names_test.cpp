@@ -86,6 +86,33 @@ TEST_F(Names, CollisionsAreFoundAmongAllFilesOfTheRun) {
     EXPECT_EQ(collision({"A", "B"}), "");
 }
 
+// The style file is read before anything is written; a run that would then
+// write or move it (as its reference file, a document, a backup, the
+// contents) would leave the next run without its styles.
+TEST_F(Names, TheStyleFileIsNoneOfTheFilesTheRunWrites) {
+    dir.write("CONFIG.NUM", "E - 1\n");
+    dir.write("A.QMK", "a");
+    std::string later;
+    EXPECT_EQ(collision({"CONFIG"}, &later), "File used twice");
+    EXPECT_EQ(later, "CONFIG.NUM");
+    struct Case {
+        const char* styles;
+        const char* ref;
+        const char* toc;
+    } cases[] = {{"A.OLD", "", ""}, {"A.QMK", "", ""}, {"REFS.NUM", "REFS", ""}, {"A.TBL", "", "E"}};
+    for (const Case& c : cases) {
+        settings.styleFileName = c.styles;
+        settings.refFileName = c.ref;
+        settings.tocCounters = c.toc;
+        EXPECT_EQ(collision({"A"}, &later), "File used twice") << c.styles;
+        EXPECT_EQ(later, c.styles);
+    }
+    settings.styleFileName = "CONFIG.NUM";
+    settings.refFileName = "";
+    settings.tocCounters = "";
+    EXPECT_EQ(collision({"A"}), "");
+}
+
 TEST_F(Names, TwoNamesOfOneFileAreOneFile) {
     dir.write("A.QMK", "a");
     ASSERT_EQ(link("A.QMK", "L.QMK"), 0);
