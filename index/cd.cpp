@@ -18,7 +18,10 @@
 #include "screen/fi.h"
 
 RunSettings runSettings;
-HashTable wordTable(WORDTABLESIZE, cd_hash);
+// Never destroyed: the end of the process returns its memory at once,
+// where freeing the page cells of a large index one by one took a sixth of
+// the run.
+HashTable& wordTable = *new HashTable(WORDTABLESIZE, cd_hash);
 
 namespace {
 

@@ -29,7 +29,7 @@ extern RunSettings runSettings;
 
 class HashTable;
 // The run's one word table: every word, phrase and dictionary entry.
-extern HashTable wordTable;
+extern HashTable& wordTable;
 
 enum class ArgsStatus { Ok, Usage };
 
