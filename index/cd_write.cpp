@@ -137,7 +137,36 @@ void wd_pageText(char* buffer, int chapter, int page, int style) {
     *putDecimal(out, page) = '\0';
 }
 
+namespace {
+
+// Collects small pieces of output and writes them in large ones.
+class Staging {
+  public:
+    explicit Staging(SdOutput& file) : file_(file) {}
+    bool add(const char* text, size_t n) {
+        if (used_ + n > sizeof buffer_ && !flush()) return false;
+        std::memcpy(buffer_ + used_, text, n);
+        used_ += n;
+        return true;
+    }
+    bool flush() {
+        bool ok = file_.write(buffer_, used_);
+        used_ = 0;
+        return ok;
+    }
+
+  private:
+    SdOutput& file_;
+    char buffer_[1024];
+    size_t used_ = 0;
+};
+
+} // namespace
+
 int PageList::printto(SdOutput& file, int column, int margin, int style) const {
+    // Staged: a long list costs a few writes instead of one or two per
+    // reference.
+    Staging out(file);
     long pos = column;
     int previousChapter = 0;
     for (const PageCell* c = cell; c; c = c->next.cell) {
@@ -148,12 +177,12 @@ int PageList::printto(SdOutput& file, int column, int margin, int style) const {
         long length = static_cast<long>(std::strlen(piece));
         pos += length;
         if (pos > margin) {
-            if (!file.print("(E L)")) return 0;
+            if (!out.add("(E L)", 5)) return 0;
             pos = column + length;
         }
-        if (!file.print(piece)) return 0;
+        if (!out.add(piece, static_cast<size_t>(length))) return 0;
     }
-    return file.print("(E L)") ? 1 : 0;
+    return out.add("(E L)", 5) && out.flush() ? 1 : 0;
 }
 
 int Word::printto(SdOutput& file, int column, int margin, int style) const {
