@@ -56,14 +56,6 @@ bool indexAt(const Buffer& b, size_t pos, uint32_t& index) {
     return true;
 }
 
-template <class T> void pushSlot(std::deque<T>& table, const T& value) {
-    try {
-        table.push_back(value);
-    } catch (const std::bad_alloc&) {
-        sd_outOfMemory();
-    }
-}
-
 const Box emptyBox;
 const Block emptyBlock;
 const BufRef emptyRef;
@@ -271,30 +263,30 @@ void TextRun::appendIndex(int code, size_t index) {
 }
 
 void TextRun::appendBox(const Box& box) {
-    pushSlot(boxes_, box);
+    boxes_.push(box);
     appendIndex(TX_BOX, boxes_.size() - 1);
 }
 
 void TextRun::appendBlock(const Block& block) {
-    pushSlot(blocks_, block);
+    blocks_.push(block);
     appendIndex(TX_BLOCK, blocks_.size() - 1);
 }
 
 void TextRun::appendGroup(const BufRef& text) {
-    pushSlot(groups_, text);
+    groups_.push(text);
     appendIndex(TX_GROUP, groups_.size() - 1);
 }
 
 const Box* TextRun::box(uint32_t index) const {
-    return index < boxes_.size() ? &boxes_[index] : nullptr;
+    return boxes_.at(index);
 }
 
 const Block* TextRun::block(uint32_t index) const {
-    return index < blocks_.size() ? &blocks_[index] : nullptr;
+    return blocks_.at(index);
 }
 
 const BufRef* TextRun::group(uint32_t index) const {
-    return index < groups_.size() ? &groups_[index] : nullptr;
+    return groups_.at(index);
 }
 
 // ---- run accessors

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -224,6 +225,30 @@ class ParArray : public Buffer {
     std::vector<Paragraph> pars_;
 };
 
+// A side table of a run: a deque, so that records never move as more are
+// added, made only with its first record (most runs hold none, and an
+// empty deque still allocates).
+template <class T> class SideTable {
+  public:
+    using iterator = typename std::deque<T>::iterator;
+    size_t size() const { return items_ ? items_->size() : 0; }
+    const T* at(size_t i) const { return i < size() ? &(*items_)[i] : nullptr; }
+    void push(const T& value) {
+        try {
+            if (!items_) items_ = std::make_unique<std::deque<T>>();
+            items_->push_back(value);
+        } catch (const std::bad_alloc&) {
+            sd_outOfMemory();
+        }
+    }
+    // Value-initialised iterators compare equal: an empty range without a deque.
+    iterator begin() { return items_ ? items_->begin() : iterator(); }
+    iterator end() { return items_ ? items_->end() : iterator(); }
+
+  private:
+    std::unique_ptr<std::deque<T>> items_;
+};
+
 // A run of elements ending with TX_END. Boxes, notes and groups are held in
 // side tables of the run and addressed from their element by a 4-byte index,
 // so a run's bytes never hold a pointer: editing the bytes can lose an
@@ -249,9 +274,9 @@ class TextRun : public Buffer {
   private:
     void appendIndex(int code, size_t index);
 
-    std::deque<Box> boxes_;
-    std::deque<Block> blocks_;
-    std::deque<BufRef> groups_;
+    SideTable<Box> boxes_;
+    SideTable<Block> blocks_;
+    SideTable<BufRef> groups_;
 };
 
 // Run accessors. `pos` is a byte position; an empty reference, a buffer
