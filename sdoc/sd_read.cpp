@@ -112,11 +112,40 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
     return true;
 }
 
+// Bytes that stand in a run as themselves (or, white space, as a blank).
+struct PlainBytes {
+    bool plain[256] = {};
+    PlainBytes() {
+        for (int c = SD_MAXCODE + 1; c < 256; ++c) plain[c] = c != '(' && c != ')' && c != '\\';
+        plain[' '] = plain['\t'] = plain['\n'] = true;
+    }
+};
+const PlainBytes plainBytes;
+
+// The plain characters at the front of the input's window, appended as the
+// loop of readRun would append them, but in one go.
+void copyPlain(TextRun& run, int font, SdInput& f) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    f.window(begin, end);
+    const unsigned char* stop = begin;
+    while (stop < end && plainBytes.plain[*stop]) ++stop;
+    const size_t n = static_cast<size_t>(stop - begin);
+    if (n == 0) return;
+    unsigned char* out = run.extend(2 * n);
+    for (const unsigned char* p = begin; p < stop; ++p) {
+        *out++ = sd_isWhite(*p) ? ' ' : *p;
+        *out++ = static_cast<unsigned char>(font & 0xFF);
+    }
+    f.consume(n);
+}
+
 int readRun(BufRef& ref, SdInput& f, int depth) {
     TextRun* run = sd_create<TextRun>(ref);
     int font = 1;
     int done = 1;
     for (;;) {
+        copyPlain(*run, font, f);
         int c = f.get();
         if (c == SD_EOF) {
             done = 0;

@@ -25,6 +25,14 @@ class SdInput {
     int get() { return next_ < end_ ? *next_++ : nextWindow(); }
     // Pushes back one byte; the next `get` returns it. SD_EOF is ignored.
     void unget(int c);
+    // For readers with a bulk path: the bytes `get` would return next
+    // without asking the source, [begin, end) (possibly none), of which
+    // `consume` takes the first n as read.
+    void window(const unsigned char*& begin, const unsigned char*& end) const {
+        begin = next_;
+        end = end_;
+    }
+    void consume(size_t n) { next_ += n; }
 
   protected:
     // The source's next bytes, valid until the next call; false at the end.

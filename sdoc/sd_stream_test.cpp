@@ -1,5 +1,7 @@
 #include "sdoc/sd_stream.h"
 
+#include "sdoc/sd_read.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,6 +66,39 @@ TEST(SdInput, TextInputGetsBackWhatWasNotRead) {
     EXPECT_EQ(s.remaining(), 3u);
     EXPECT_EQ(s.get(), 'a');
     EXPECT_EQ(s.remaining(), 2u);
+}
+
+// Readers with a bulk path read the same from one window holding all, from
+// windows of one byte and from text-mode blocks.
+TEST(SdInput, RunsReadAlikeWhateverTheWindows) {
+    std::string par = "(CSIZE NORMAL)(T   plain text,\tblanks\nand \\c (F 6)~ \\(x\\) "
+                      "(E S)\xe9t\xe9 (BOX (DIM 1 1)(T cell)) end))";
+    std::string big = "(T ";
+    for (int i = 0; i < 20000; ++i) big += "word (F 2)x(F 1) ";
+    big += ")";
+    for (const std::string& text : {par, big + "("}) {
+        SdStringInput whole(text);
+        Paragraph fromWhole;
+        int wholeDone = sd_readPar(fromWhole, whole);
+        std::FILE* file = std::tmpfile();
+        ASSERT_TRUE(file);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        SdFileInput bytes(file);
+        Paragraph fromBytes;
+        EXPECT_EQ(sd_readPar(fromBytes, bytes), wholeDone);
+        std::fclose(file);
+        TextInput blocks;
+        blocks.openBytes(text);
+        SdTextInput fromBlocks(blocks);
+        Paragraph fromText;
+        EXPECT_EQ(sd_readPar(fromText, fromBlocks), wholeDone);
+        const std::string_view run = fromWhole.run->content();
+        EXPECT_GT(run.size(), 10u);
+        EXPECT_EQ(fromBytes.run->content(), run);
+        EXPECT_EQ(fromText.run->content(), run);
+        EXPECT_EQ(sd_text(fromBytes.head), sd_text(fromWhole.head));
+    }
 }
 
 TEST(SdOutput, AFailedWriteIsRemembered) {

@@ -96,6 +96,14 @@ void Buffer::appendGrowing(int c) {
     data_[length_] = 0;
 }
 
+unsigned char* Buffer::extendBy(size_t n) {
+    reserveFor(length_ + n);
+    unsigned char* at = data_ + length_;
+    length_ += n;
+    data_[length_] = 0;
+    return at;
+}
+
 void Buffer::append(const void* bytes, size_t n) { insert(length_, bytes, n); }
 
 void Buffer::insert(size_t pos, const void* bytes, size_t n) {
@@ -235,6 +243,8 @@ TextRun::~TextRun() {
     }
     for (BufRef& g : groups_) g.release();
 }
+
+unsigned char* TextRun::extend(size_t n) { return extendBy(n); }
 
 void TextRun::appendS(int value) {
     append(TX_S);

@@ -91,6 +91,9 @@ class Buffer {
     // Marks this buffer as a fixed array of records (no byte storage).
     void makeFixed() { fixed_ = true; }
     void markAttached() { attached_ = true; }
+    // Room for n more bytes of a growable buffer, counted as appended: the
+    // caller writes them.
+    unsigned char* extendBy(size_t n);
     // Two bytes at once, the common case inline as for append.
     void append2(int a, int b) {
         if (data_ && length_ + 2 <= capacity_) {
@@ -266,6 +269,9 @@ class TextRun : public Buffer {
     void appendBlock(const Block& block);
     void appendGroup(const BufRef& text);
     void appendEnd() { append(TX_END); }
+    // Makes room for n more bytes, counts them as appended and returns
+    // where they go; the caller writes all n (whole elements).
+    unsigned char* extend(size_t n);
 
     const Box* box(uint32_t index) const;
     const Block* block(uint32_t index) const;
