@@ -157,6 +157,15 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
         }
         char name[SD_TAGLEN];
         sd_readTag(doc.in, name, SD_TAGLEN);
+        if (!haveNumber && loose.empty() && name[0] == '\0') {
+            // A byte that can begin neither a number nor a name (a NUL) is
+            // kept where it stands; the pairs after it are still read.
+            int byte = doc.in.get();
+            if (byte == SD_EOF) return;
+            put(out, byte);
+            put(toc, byte);
+            continue;
+        }
         std::string full = loose + name;
         printName(out, full);
         printName(toc, full);

@@ -84,6 +84,19 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
     }
 }
 
+// A byte that begins neither a number nor a name is kept where it stands,
+// and the pairs after it are still read.
+TEST_F(PassCopy, AFontTableWithANulByteIsCopiedAndStillRead) {
+    const std::string table("(FONT \0 1 A \0\0 2 COUNTER)", 25);
+    SdStringInput in(table);
+    SdStringOutput out, toc;
+    PassDocument doc{in};
+    EXPECT_FALSE(nextBlock(doc, &out, &toc));
+    EXPECT_EQ(out.text(), std::string("(FONT \0""1 A \0\0""2 COUNTER )", 24));
+    EXPECT_EQ(toc.text(), out.text());
+    EXPECT_EQ(counterFont, 2);
+}
+
 TEST_F(PassCopy, GroupsInABlockAreWrittenEachOnItsOwnLine) {
     SdStringInput in("(NPARS 2)\n(X a\\)b)(Y)\n(PAR rest");
     SdStringOutput out;
