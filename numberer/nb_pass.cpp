@@ -321,8 +321,8 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
         sd_readTag(doc.in, tag, SD_TAGLEN);
         if (isTag(tag, "PAR")) return true;
         printGroupOpen(out, tag);
-        sd_skipGroup(doc.in, out);
-        put(out, '\n');
+        // A group cut off by the end of the input gains no line end.
+        if (sd_skipGroup(doc.in, out)) put(out, '\n');
     }
 }
 
