@@ -29,13 +29,20 @@ HashTable::~HashTable() {
     delete[] scratch_;
 }
 
+// A hash already below the size (as the table's own hash gives) needs no
+// division: it costs as much as the rest of a lookup.
+int HashTable::home(const char* text) const {
+    const int h = hash(text);
+    return h < size ? h : h % size;
+}
+
 int HashTable::probe(const char* text) const {
-    const int start = hash(text) % size;
+    const int start = home(text);
     int i = start;
     do {
         const Word* entry = slots[i];
         if (!entry || wd_sameText(entry->word, text)) return i;
-        i = (i + 1) % size;
+        i = next(i);
     } while (i != start);
     return -1;
 }
@@ -94,12 +101,12 @@ Word* HashTable::find(const Word* word) const {
 }
 
 Word* HashTable::findphrase(const Word* word) const {
-    const int start = hash(word->word) % size;
+    const int start = home(word->word);
     int i = start;
     do {
         if (!slots[i]) return nullptr;
         if (word->phrasePrefix(slots[i])) return slots[i];
-        i = (i + 1) % size;
+        i = next(i);
     } while (i != start);
     return nullptr;
 }

@@ -63,6 +63,8 @@ class HashTable {
     // The slot of the entry equal to `text`, else the empty slot where it
     // belongs; -1 when the table is full without it.
     int probe(const char* text) const;
+    int home(const char* text) const; // the slot probing starts from
+    int next(int i) const { return i + 1 < size ? i + 1 : 0; }
 
     Word** slots;
     int size;
