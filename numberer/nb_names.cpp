@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "numberer/nb_run.h"
+#include "platform/pl.h"
 #include "screen/fi.h"
 
 RunFiles nameFiles(const std::vector<std::string>& words) {
@@ -79,7 +80,9 @@ const char* findCollision(const RunFiles& files, std::string& later) {
     if (const char* fault = check(files.refFile, OTHER, 0)) return fault;
     if (!files.tocFile.empty())
         if (const char* fault = check(files.tocFile, OTHER, 0)) return fault;
-    // Written or moved by the run, the style file would be lost to the next one.
-    if (const char* fault = check(files.styleFile, OTHER, 0)) return fault;
+    // Written or moved by the run, the style file would be lost to the next
+    // one. A style file that is not there is reported as such when it is read.
+    if (pl_isFile(files.styleFile))
+        if (const char* fault = check(files.styleFile, OTHER, 0)) return fault;
     return nullptr;
 }

@@ -101,6 +101,7 @@ TEST_F(Names, TheStyleFileIsNoneOfTheFilesTheRunWrites) {
         const char* toc;
     } cases[] = {{"A.OLD", "", ""}, {"A.QMK", "", ""}, {"REFS.NUM", "REFS", ""}, {"A.TBL", "", "E"}};
     for (const Case& c : cases) {
+        dir.write(c.styles, "E - 1\n");
         settings.styleFileName = c.styles;
         settings.refFileName = c.ref;
         settings.tocCounters = c.toc;
@@ -111,6 +112,9 @@ TEST_F(Names, TheStyleFileIsNoneOfTheFilesTheRunWrites) {
     settings.refFileName = "";
     settings.tocCounters = "";
     EXPECT_EQ(collision({"A"}), "");
+    // Missing, it is reported when it is read ("Can't open file").
+    settings.styleFileName = "NONE.NUM";
+    EXPECT_EQ(collision({"NONE"}), "");
 }
 
 TEST_F(Names, TwoNamesOfOneFileAreOneFile) {
