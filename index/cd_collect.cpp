@@ -66,6 +66,32 @@ bool mayStartPhrase(const char* text) {
     return phraseStarts.count(foldedStart(text, hasEscape)) != 0;
 }
 
+// The progress line "%ld %s" and `end` for `count` words read, written as
+// printf would write it but without its cost: it comes every hundred words
+// and at the end of every paragraph.
+void printCount(long count, char end) {
+    char text[24];
+    char* p = text + sizeof text;
+    unsigned long n = count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (count < 0) *--p = '-';
+    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
+    std::putchar(' ');
+    std::fputs(ms_wordsRead, stdout);
+    std::putchar(end);
+}
+
+// The progress line "%s %s...\n" of a paragraph of document `name`.
+void printReading(const std::string& name) {
+    std::fputs(ms_reading, stdout);
+    std::putchar(' ');
+    std::fputs(name.c_str(), stdout);
+    std::fputs("...\n", stdout);
+}
+
 bool isIndexName(const std::string& name) {
     return name.size() >= 4 && pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
 }
@@ -188,7 +214,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
     // be left out, and a lone word be decided as it is read.
     const bool readAhead = holdsBox(doc.run);
     for (long passes = 1;; ++passes) {
-        if (runSettings.automatic && passes % 100 == 0) std::printf("%ld %s\r", passes, ms_wordsRead);
+        if (runSettings.automatic && passes % 100 == 0) printCount(passes, '\r');
         bool taken = false;
         Word* w = queue.isempty() && !readAhead ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
         if (taken) continue;
@@ -197,7 +223,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
             doc.eat();
             readOne(doc, queue);
         } else if (!w && queue.isempty()) {
-            if (runSettings.automatic) std::printf("%ld %s\n", passes, ms_wordsRead);
+            if (runSettings.automatic) printCount(passes, '\n');
             return 1;
         }
         Word* h = queue.look(0);
@@ -252,7 +278,7 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
         if (scanned) {
             doc.setpage(runningPage);
             do {
-                if (runSettings.automatic) std::printf("%s %s...\n", ms_reading, name.c_str());
+                if (runSettings.automatic) printReading(name);
                 Paragraph par;
                 sd_readPar(par, in);
                 if (sd_type(par.run, 0) != TX_END) {
