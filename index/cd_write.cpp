@@ -113,8 +113,11 @@ char* putDecimal(char* out, long long value) {
 
 } // namespace
 
-void wd_pageText(char* buffer, int chapter, int page, int style) {
-    char* out = buffer;
+namespace {
+
+// Writes the page reference at `out` and returns its end (no terminator);
+// null, with nothing written, for an unknown style.
+char* putPageText(char* out, int chapter, int page, int style) {
     switch (style) {
     case CS_BAD:
     case CS_PLAIN:
@@ -132,9 +135,15 @@ void wd_pageText(char* buffer, int chapter, int page, int style) {
         break;
     }
     default:
-        return;
+        return nullptr;
     }
-    *putDecimal(out, page) = '\0';
+    return putDecimal(out, page);
+}
+
+} // namespace
+
+void wd_pageText(char* buffer, int chapter, int page, int style) {
+    if (char* end = putPageText(buffer, chapter, page, style)) *end = '\0';
 }
 
 namespace {
@@ -170,11 +179,13 @@ int PageList::printto(SdOutput& file, int column, int margin, int style) const {
     long pos = column;
     int previousChapter = 0;
     for (const PageCell* c = cell; c; c = c->next.cell) {
-        char piece[PIECELEN + 4] = "";
-        wd_pageText(piece, c->chapter, c->page, c->chapter == previousChapter ? CS_PLAIN : style);
+        char piece[PIECELEN + 4];
+        char* end = putPageText(piece, c->chapter, c->page,
+                                c->chapter == previousChapter ? CS_PLAIN : style);
+        if (!end) end = piece;
         previousChapter = c->chapter;
-        if (c->next.cell) std::strcat(piece, ", ");
-        long length = static_cast<long>(std::strlen(piece));
+        if (c->next.cell) *end++ = ',', *end++ = ' ';
+        long length = static_cast<long>(end - piece);
         pos += length;
         if (pos > margin) {
             if (!out.add("(E L)", 5)) return 0;

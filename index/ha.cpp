@@ -36,12 +36,13 @@ int HashTable::home(const char* text) const {
     return h < size ? h : h % size;
 }
 
-int HashTable::probe(const char* text) const {
+int HashTable::probe(const char* text, TextMatch& match) const {
     const int start = home(text);
     int i = start;
+    match = WD_DIFFERENT;
     do {
         const Word* entry = slots[i];
-        if (!entry || wd_sameText(entry->word, text)) return i;
+        if (!entry || (match = wd_matchText(entry->word, text)) != WD_DIFFERENT) return i;
         i = next(i);
     } while (i != start);
     return -1;
@@ -51,8 +52,8 @@ namespace {
 
 // Keeps the text with fewer capitals; equal texts have equal lengths, so
 // the copy fits. The same spelling, by far the most common, needs no count.
-void keepFewerCapitals(Word* entry, const char* text) {
-    if (std::strcmp(entry->word, text) != 0 && dr_caps(text) < dr_caps(entry->word))
+void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
+    if (match != WD_IDENTICAL && dr_caps(text) < dr_caps(entry->word))
         std::memcpy(entry->word, text, std::strlen(text) + 1);
 }
 
@@ -66,11 +67,12 @@ void takeType(Word* entry, unsigned char type) {
 Word* HashTable::add(Word* word) {
     if (!word) return nullptr;
     if (word->phrase) word->unflip();
-    const int i = probe(word->word);
+    TextMatch match;
+    const int i = probe(word->word, match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
     if (!entry) return slots[i] = word;
-    keepFewerCapitals(entry, word->word);
+    keepFewerCapitals(entry, word->word, match);
     entry->pages.add(word->pages);
     takeType(entry, word->type);
     delete word;
@@ -79,7 +81,8 @@ Word* HashTable::add(Word* word) {
 
 Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
                          bool& stored) {
-    const int i = probe(text);
+    TextMatch match;
+    const int i = probe(text, match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
     stored = !entry;
@@ -89,14 +92,15 @@ Word* HashTable::addText(const char* text, int chapter, int page, unsigned char 
         entry->type = type & 3;
         return slots[i] = entry;
     }
-    keepFewerCapitals(entry, text);
+    keepFewerCapitals(entry, text, match);
     if (chapter != 0) entry->pages.add(chapter, page);
     takeType(entry, type);
     return entry;
 }
 
 Word* HashTable::find(const Word* word) const {
-    const int i = probe(word->word);
+    TextMatch match;
+    const int i = probe(word->word, match);
     return i < 0 ? nullptr : slots[i];
 }
 

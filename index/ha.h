@@ -61,8 +61,9 @@ class HashTable {
 
   private:
     // The slot of the entry equal to `text`, else the empty slot where it
-    // belongs; -1 when the table is full without it.
-    int probe(const char* text) const;
+    // belongs; -1 when the table is full without it. `match` tells how an
+    // entry found compares.
+    int probe(const char* text, TextMatch& match) const;
     int home(const char* text) const; // the slot probing starts from
     int next(int i) const { return i + 1 < size ? i + 1 : 0; }
 

@@ -213,9 +213,9 @@ bool separatorAt(const char* p, int compared) {
 }
 
 bool containsSeparator(const char* text, int compared) {
-    if (squiggle[0] == '\0') return false;
-    for (const char* p = std::strchr(text, squiggle[0]); p; p = std::strchr(p + 1, squiggle[0]))
-        if (separatorAt(p, compared)) return true;
+    const char escape = squiggle[0]; // a copy the loop can keep in a register
+    for (const char* p = text; *p; ++p)
+        if (*p == escape && separatorAt(p, compared)) return true;
     return false;
 }
 
@@ -296,10 +296,15 @@ bool wd_isPhrase(const char* text) {
     return containsSeparator(text, build().separatorMatch);
 }
 
-bool wd_sameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (*a != *b && lower(*a) != lower(*b)) return false;
-    return *a == *b;
+TextMatch wd_matchText(const char* a, const char* b) {
+    bool identical = true;
+    for (; *a && *b; ++a, ++b) {
+        if (*a == *b) continue;
+        if (lower(*a) != lower(*b)) return WD_DIFFERENT;
+        identical = false;
+    }
+    if (*a != *b) return WD_DIFFERENT;
+    return identical ? WD_IDENTICAL : WD_SAMEFOLDED;
 }
 
 bool Word::phrasePrefix(const Word* entry) const {

@@ -98,8 +98,11 @@ struct PageCell {
 // Whether a text holds the phrase separator (what `Word::phrase` records).
 bool wd_isPhrase(const char* text);
 
+// How two texts compare once every character is mapped through dr_lower.
+enum TextMatch : int { WD_DIFFERENT = 0, WD_SAMEFOLDED = 1, WD_IDENTICAL = 2 };
+TextMatch wd_matchText(const char* a, const char* b);
 // Equal texts once every character is mapped through dr_lower.
-bool wd_sameText(const char* a, const char* b);
+inline bool wd_sameText(const char* a, const char* b) { return wd_matchText(a, b) != WD_DIFFERENT; }
 
 // One candidate index entry: a word or a phrase of up to six words.
 class Word {
