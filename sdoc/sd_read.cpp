@@ -15,13 +15,25 @@ bool isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // "(", the tag and a blank, written so that it reads back as the same tag:
 // the bytes that could only have come from escape pairs get their backslash.
-std::string openingOf(const char* tag) {
-    std::string s = "(";
+template <class Put> void putOpening(const char* tag, Put put) {
+    put('(');
     for (const char* p = tag; *p; ++p) {
-        if (*p == '\\' || *p == ')' || sd_isWhite(static_cast<unsigned char>(*p))) s += '\\';
-        s += *p;
+        if (*p == '\\' || *p == ')' || sd_isWhite(static_cast<unsigned char>(*p))) put('\\');
+        put(*p);
     }
-    return s + ' ';
+    put(' ');
+}
+
+std::string openingOf(const char* tag) {
+    std::string s;
+    putOpening(tag, [&s](char c) { s += c; });
+    return s;
+}
+
+// The opening appended straight to retained text, which takes one for
+// every group it keeps.
+void appendOpening(Buffer& b, const char* tag) {
+    putOpening(tag, [&b](char c) { b.append(c); });
 }
 
 // A byte (or escape pair) that cannot stand in a run as a character: kept
@@ -398,7 +410,7 @@ int sd_readNumber(SdInput& f, int& out) {
 int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1,
                  SdOutput* echo2) {
     Buffer* keep = tag ? ref.get() : nullptr;
-    if (keep) keep->append(openingOf(tag));
+    if (keep) appendOpening(*keep, tag);
     auto take = [&](int c) {
         if (echo1) echo1->put(c);
         if (echo2) echo2->put(c);
