@@ -1,11 +1,14 @@
 #include "sdoc/sd_stream.h"
 
 #include "sdoc/sd_read.h"
+#include "sdoc/sd_write.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +101,108 @@ TEST(SdInput, RunsReadAlikeWhateverTheWindows) {
         EXPECT_EQ(fromBytes.run->content(), run);
         EXPECT_EQ(fromText.run->content(), run);
         EXPECT_EQ(sd_text(fromBytes.head), sd_text(fromWhole.head));
+    }
+}
+
+// Hands out its bytes in windows of the given sizes, in turn.
+class ChunkInput : public SdInput {
+  public:
+    ChunkInput(std::string bytes, std::vector<size_t> sizes)
+        : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
+
+  protected:
+    bool fill(const unsigned char*& begin, const unsigned char*& end) override {
+        if (at_ >= bytes_.size()) return false;
+        size_t n = std::min(sizes_[turn_++ % sizes_.size()], bytes_.size() - at_);
+        begin = reinterpret_cast<const unsigned char*>(bytes_.data()) + at_;
+        end = begin + n;
+        at_ += n;
+        return true;
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<size_t> sizes_;
+    size_t at_ = 0, turn_ = 0;
+};
+
+// Walks a document as the tools do: every group read with the reader its
+// tag names (or skipped with an echo) and written back, bytes between
+// groups copied; each reader's result is recorded in the text too.
+std::string walk(SdInput& in) {
+    SdStringOutput out;
+    for (int c; (c = in.get()) != SD_EOF;) {
+        if (c != '(') {
+            out.put(c);
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        sd_readTag(in, tag, SD_TAGLEN);
+        std::string t = tag;
+        int done;
+        if (t == "PAR") {
+            Paragraph par;
+            done = sd_readPar(par, in);
+            sd_writePar(par, out);
+        } else if (t == "BLOCK") {
+            Block block;
+            done = sd_readBlock(block, in);
+            sd_writeBlock(block, out);
+        } else if (t == "BOX") {
+            Box box;
+            done = sd_readBox(box, in);
+            sd_writeBox(box, out);
+        } else if (t == "T") {
+            BufRef run;
+            done = sd_readRun(run, in);
+            sd_writeRun(run, out, 0);
+        } else if (t == "N") {
+            Block block;
+            done = sd_readNested(in, block);
+            sd_writeBlock(block, out);
+        } else {
+            sd_echoTag(tag, &out);
+            done = sd_skipGroup(in, &out);
+        }
+        out.print(done ? "<1>" : "<0>");
+    }
+    return out.text();
+}
+
+// The bulk paths give what the byte-by-byte path gives, wherever the
+// windows of the input end.
+TEST(SdInput, WindowsOfAnySizeReadTheSameTree) {
+    const std::string pieces[] = {
+        "(T ", "(PAR ", "(BLOCK ", "(BOX ", "(N ", "(DIM 1 2)", "(NPARS 1)", "(F 3)", "(F ",
+        "(S -2)", "(E L)", "(E L)\n", "(MCELL L 2)", "(CINFO 3 1 L)", "(X ", "\\", "\\(", "\\)",
+        "\\c", "\\\x01", "(", ")", ")", ")", " ", "\t", "\n", "\r", "plain words ", "x", "\x02",
+        std::string(1, '\0'), "\xff", "(" + std::string(31, 'L'), "(" + std::string(40, 'M'),
+        "(" + std::string(30, 'P') + "\\",
+    };
+    uint32_t seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string doc;
+        for (int k = int(next() % 60); k > 0; --k) doc += pieces[next() % std::size(pieces)];
+        SdStringInput whole(doc);
+        const std::string expected = walk(whole);
+        ChunkInput bytes(doc, {1});
+        ASSERT_EQ(walk(bytes), expected) << "bytes, round " << round << ": " << doc;
+        std::vector<size_t> sizes;
+        for (int i = 0; i < 7; ++i) sizes.push_back(1 + next() % 9);
+        ChunkInput windows(doc, sizes);
+        ASSERT_EQ(walk(windows), expected) << "windows, round " << round << ": " << doc;
+        TextInput text;
+        text.openBytes(doc);
+        SdTextInput blocks(text);
+        // Text mode drops a CR before a line feed: compare with that input.
+        std::string decoded;
+        for (size_t i = 0; i < doc.size(); ++i)
+            if (!(doc[i] == '\r' && i + 1 < doc.size() && doc[i + 1] == '\n')) decoded += doc[i];
+        SdStringInput plain(decoded);
+        if (decoded.find('\x1a') == std::string::npos) {
+            ASSERT_EQ(walk(blocks), walk(plain)) << "text mode, round " << round << ": " << doc;
+        }
     }
 }
 
