@@ -127,9 +127,11 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
 // Bytes that stand in a run as themselves (or, white space, as a blank).
 struct PlainBytes {
     bool plain[256] = {};
+    unsigned char as[256] = {}; // the character a plain byte stands for
     PlainBytes() {
         for (int c = SD_MAXCODE + 1; c < 256; ++c) plain[c] = c != '(' && c != ')' && c != '\\';
         plain[' '] = plain['\t'] = plain['\n'] = true;
+        for (int c = 0; c < 256; ++c) as[c] = static_cast<unsigned char>(sd_isWhite(c) ? ' ' : c);
     }
 };
 const PlainBytes plainBytes;
@@ -146,7 +148,7 @@ void copyPlain(TextRun& run, int font, SdInput& f) {
     if (n == 0) return;
     unsigned char* out = run.extend(2 * n);
     for (const unsigned char* p = begin; p < stop; ++p) {
-        *out++ = sd_isWhite(*p) ? ' ' : *p;
+        *out++ = plainBytes.as[*p];
         *out++ = static_cast<unsigned char>(font & 0xFF);
     }
     f.consume(n);
