@@ -130,11 +130,12 @@ class Writer {
     // Every declared cell is written, a never-filled one as "(T )", so that
     // kept T groups cannot read back into empty slots. A declaration past the
     // format's 16-bit cell count comes from no real document: there only the
-    // cells up to the last one read are written (unless groups were kept
-    // beyond it), so a few bytes of input cannot turn into gigabytes.
+    // cells up to the last one read are written, so a few bytes of input
+    // cannot turn into gigabytes (T groups kept from before such a DIM
+    // follow them).
     static size_t cellsToWrite(const Box& box) {
         size_t declared = box.ncells > 0 ? size_t(box.ncells) : 0;
-        if (declared <= SD_MAXCELLS || !sd_text(box.extra).empty()) return declared;
+        if (declared <= SD_MAXCELLS) return declared;
         return std::min(declared, sd_filledCells(box));
     }
 

@@ -132,12 +132,12 @@ TEST(SdWrite, HugeDeclaredBoxesWriteOnlyTheCellsRead) {
     EXPECT_TRUE(sd_writeBox(huge, out));
     EXPECT_EQ(out.text(), "(BOX (DIM 200 200)\n(T )(T )(T x))");
 
-    // ...unless T groups were kept beyond the declared cells.
+    // ...not even when T groups were kept (met before the DIM): they follow
+    // the cells read.
     huge.extra = text("(T y)");
     SdStringOutput kept;
     EXPECT_TRUE(sd_writeBox(huge, kept));
-    EXPECT_EQ(kept.text().size(), std::string("(BOX (DIM 200 200)\n").size() + 40000 * 4 + 1 +
-                                      std::string("(T y))").size());
+    EXPECT_EQ(kept.text(), "(BOX (DIM 200 200)\n(T )(T )(T x)(T y))");
 
     // At the format's limit every declared cell is still written.
     Box full = makeBox("(DIM 1 32767)", 1, 32767);
@@ -367,6 +367,9 @@ TEST(SdRoundTrip, NormalisationsHappenOnce) {
         {"(PAR \n(T (BOX (DIM  1   1 )\n\n(CINFO 3 1 L)\n(T x)\n)))",
          "(PAR \n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T x))))\n"},
         {"(PAR \n(T (BOX (DIM 1 2)\n(T a))))", "(PAR \n(T (BOX (DIM 1 2)\n\n(T a)(T ))))\n"},
+        // A cell met before a huge DIM: a few bytes stay a few bytes.
+        {"(PAR \n(T (BOX (T a)(DIM 30000 30000)(T b))))",
+         "(PAR \n(T (BOX (DIM 30000 30000)\n\n(T b)(T a))))\n"},
     };
     expectRoundTrips(cases, parAgain);
 }
