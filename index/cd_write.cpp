@@ -178,14 +178,14 @@ int PageList::printto(SdOutput& file, int column, int margin, int style) const {
     Staging out(file);
     long pos = column;
     int previousChapter = 0;
-    for (const PageCell* c = cell; c; c = c->next.cell) {
+    for (const PageRef* r = begin(); r != end(); ++r) {
         char piece[PIECELEN + 4];
-        char* end = putPageText(piece, c->chapter, c->page,
-                                c->chapter == previousChapter ? CS_PLAIN : style);
-        if (!end) end = piece;
-        previousChapter = c->chapter;
-        if (c->next.cell) *end++ = ',', *end++ = ' ';
-        long length = static_cast<long>(end - piece);
+        char* stop = putPageText(piece, r->chapter, r->page,
+                                 r->chapter == previousChapter ? CS_PLAIN : style);
+        if (!stop) stop = piece;
+        previousChapter = r->chapter;
+        if (r + 1 != end()) *stop++ = ',', *stop++ = ' ';
+        long length = static_cast<long>(stop - piece);
         pos += length;
         if (pos > margin) {
             if (!out.add("(E L)", 5)) return 0;

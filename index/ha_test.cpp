@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, WordTable, ::testing::Values(&vorlexBuild, &vor
 
 std::string pagesOf(const PageList& list) {
     std::string out;
-    for (const PageCell* c = list.cell; c; c = c->next.cell)
-        out += std::to_string(c->chapter) + "-" + std::to_string(c->page) + " ";
+    for (const PageRef& r : list)
+        out += std::to_string(r.chapter) + "-" + std::to_string(r.page) + " ";
     return out;
 }
 
@@ -222,7 +222,7 @@ TEST_P(WordTable, MergedDuplicatesAreFreedAtOnce) {
     table.add(word("Index", 1, 3)); // same page: nothing new to keep
     EXPECT_EQ(testLiveBlocks() - live, 0);
     table.add(word("index", 1, 4));
-    EXPECT_EQ(testLiveBlocks() - live, 1); // the one new page cell
+    EXPECT_EQ(testLiveBlocks() - live, 0); // the new page fits the list's room
     EXPECT_EQ(pagesOf(entry->pages), "1-3 1-4 ");
 }
 

@@ -58,7 +58,7 @@ protected:
         Document doc = over(content);
         std::vector<std::string> out;
         while (Word* w = doc.read()) {
-            out.push_back(std::string(w->word) + "@" + std::to_string(w->pages.cell ? w->pages.cell->page : 0));
+            out.push_back(std::string(w->word) + "@" + std::to_string(!w->pages.empty() ? w->pages.begin()->page : 0));
             delete w;
         }
         return out;
@@ -155,7 +155,7 @@ TEST_F(Scanning, IndexEntriesWithTheirReferences) {
         ASSERT_TRUE(w);
         EXPECT_STREQ(w->word, e.word);
         std::vector<std::pair<int, int>> pages;
-        for (const PageCell* c = w->pages.cell; c; c = c->next.cell) pages.emplace_back(c->chapter, c->page);
+        for (const PageRef& r : w->pages) pages.emplace_back(r.chapter, r.page);
         EXPECT_EQ(pages, e.pages) << e.word;
     }
     EXPECT_EQ(doc.index(), nullptr);
@@ -170,7 +170,7 @@ TEST_F(Scanning, TheLookAheadTokenIsSharedByAllDocuments) {
     w.reset(second.index());
     ASSERT_TRUE(w);
     EXPECT_STREQ(w->word, "extra"); // held back from the first document
-    EXPECT_EQ(w->pages.cell, nullptr);
+    EXPECT_TRUE(w->pages.empty());
 }
 
 TEST_F(Scanning, OpenFindsTheFirstBodyParagraph) {

@@ -136,65 +136,102 @@ const char* wd_roman(int chapter) {
 
 // ---- Page lists ----
 
-PageCell::PageCell(int chapter, int page) : chapter(chapter), page(static_cast<int16_t>(page)) {}
-
-PageList::~PageList() {
-    // Iterative, so that a long list cannot exhaust the stack.
-    PageCell* c = cell;
-    cell = hint_ = nullptr;
-    while (c) {
-        PageCell* next = c->next.cell;
-        c->next.cell = nullptr;
-        delete c;
-        c = next;
-    }
-}
+PageList::~PageList() { delete[] refs_; }
 
 namespace {
 
-bool pairBefore(const PageCell* c, int chapter, int page) {
-    return c->chapter < chapter || (c->chapter == chapter && c->page < page);
+bool pairBefore(const PageRef& r, int chapter, int page) {
+    return r.chapter < chapter || (r.chapter == chapter && r.page < page);
 }
 
-bool pairBefore(int chapter, int page, const PageCell* c) {
-    return chapter < c->chapter || (chapter == c->chapter && page < c->page);
+bool pairBefore(const PageRef& a, const PageRef& b) { return pairBefore(a, b.chapter, b.page); }
+
+bool samePair(const PageRef& r, int chapter, int page) {
+    return r.chapter == chapter && r.page == page;
 }
 
-PageCell* newCell(int chapter, int page) {
-    PageCell* c = new (std::nothrow) PageCell(chapter, page);
-    if (!c) error("PageList::add", ms_memoryError, nullptr);
-    return c;
+// The first reference of [first, last) that is not before (chapter, page).
+const PageRef* lowerBound(const PageRef* first, const PageRef* last, int chapter, int page) {
+    while (first < last) {
+        const PageRef* mid = first + (last - first) / 2;
+        if (pairBefore(*mid, chapter, page))
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    return first;
 }
 
 } // namespace
 
+void PageList::reserve(size_t count) {
+    if (count <= room_) return;
+    // Doubling keeps appending linear; a list that cannot be counted in
+    // 32 bits cannot be held either.
+    size_t room = room_ < 3 ? 3 : static_cast<size_t>(room_) * 2;
+    if (room < count) room = count;
+    if (room > UINT32_MAX) room = UINT32_MAX;
+    PageRef* refs = count <= UINT32_MAX ? new (std::nothrow) PageRef[room] : nullptr;
+    if (!refs) error("PageList::add", ms_memoryError, nullptr);
+    if (count_) std::memcpy(refs, refs_, count_ * sizeof(PageRef));
+    delete[] refs_;
+    refs_ = refs;
+    room_ = static_cast<uint32_t>(room);
+}
+
+void PageList::insert(size_t at, int chapter, int16_t page) {
+    reserve(static_cast<size_t>(count_) + 1);
+    if (at < count_) std::memmove(refs_ + at + 1, refs_ + at, (count_ - at) * sizeof(PageRef));
+    refs_[at] = PageRef{chapter, page};
+    ++count_;
+}
+
 void PageList::add(int chapter, int page) {
-    page = static_cast<int16_t>(page);
-    PageCell** link = &cell;
-    if (hint_ && !pairBefore(chapter, page, hint_)) {
-        if (hint_->chapter == chapter && hint_->page == page) return;
-        link = &hint_->next.cell;
-    }
-    while (*link && pairBefore(*link, chapter, page))
-        link = &(*link)->next.cell;
-    if (*link && (*link)->chapter == chapter && (*link)->page == page) {
-        hint_ = *link;
+    const int16_t p = static_cast<int16_t>(page);
+    if (count_ == 0 || pairBefore(refs_[count_ - 1], chapter, p)) {
+        insert(count_, chapter, p);
         return;
     }
-    PageCell* c = newCell(chapter, page);
-    c->next.cell = *link;
-    *link = c;
-    hint_ = c;
+    if (samePair(refs_[count_ - 1], chapter, p)) return;
+    const PageRef* at = lowerBound(refs_, refs_ + count_, chapter, p);
+    if (samePair(*at, chapter, p)) return; // not at the end: the last one is after the pair
+    insert(static_cast<size_t>(at - refs_), chapter, p);
 }
 
 void PageList::add(const PageList& other) {
-    for (const PageCell* c = other.cell; c; c = c->next.cell)
-        add(c->chapter, c->page);
+    if (&other == this || other.count_ == 0) return;
+    // Mostly a single reference, or references that all follow this list's:
+    // added one by one. Otherwise the two are merged in one pass, so that
+    // joining long lists stays linear.
+    if (other.count_ <= 8) {
+        for (const PageRef& r : other)
+            add(r.chapter, r.page);
+        return;
+    }
+    if (count_ == 0 || pairBefore(refs_[count_ - 1], other.refs_[0])) {
+        reserve(static_cast<size_t>(count_) + other.count_);
+        std::memcpy(refs_ + count_, other.refs_, other.count_ * sizeof(PageRef));
+        count_ += other.count_;
+        return;
+    }
+    const size_t total = static_cast<size_t>(count_) + other.count_;
+    PageRef* merged = total <= UINT32_MAX ? new (std::nothrow) PageRef[total] : nullptr;
+    if (!merged) error("PageList::add", ms_memoryError, nullptr);
+    const PageRef *a = begin(), *b = other.begin();
+    size_t n = 0;
+    while (a != end() || b != other.end()) {
+        const PageRef& r = b == other.end() || (a != end() && !pairBefore(*b, *a)) ? *a++ : *b++;
+        if (n == 0 || pairBefore(merged[n - 1], r)) merged[n++] = r;
+    }
+    delete[] refs_;
+    refs_ = merged;
+    count_ = static_cast<uint32_t>(n);
+    room_ = static_cast<uint32_t>(total);
 }
 
 void PageList::print() const {
-    for (const PageCell* c = cell; c; c = c->next.cell)
-        std::printf("%d-%2d ", c->chapter, c->page);
+    for (const PageRef& r : *this)
+        std::printf("%d-%2d ", r.chapter, r.page);
 }
 
 // ---- Word texts ----

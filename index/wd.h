@@ -58,9 +58,17 @@ constexpr int SEPARATORLEN = 5;
 extern char squiggle[SEPARATORLEN + 1];
 
 class SdOutput;
-struct PageCell;
+
+// One page reference.
+struct PageRef {
+    int chapter;  // 1 and up; kept whole beyond 255
+    int16_t page; // wraps to 16 bits
+};
 
 // The pages of an entry: (chapter, page) pairs, ascending, each at most once.
+// They are kept side by side in one array: pages arrive in reading order, so
+// nearly every reference is appended at the end, and writing the list reads
+// it front to back.
 class PageList {
   public:
     PageList() = default;
@@ -70,29 +78,25 @@ class PageList {
 
     void add(int chapter, int page);
     void add(const PageList& other);
-    void print() const; // debugging: "%d-%2d " per cell
+    void print() const; // debugging: "%d-%2d " per reference
     // Writes the list into an index document from `column`, breaking the
     // line before a reference that would end past `margin`. 1, or 0 when a
     // write failed.
     int printto(SdOutput& file, int column, int margin, int style) const;
 
-    // The first cell, null for an empty list. Read it freely; change the list
-    // only through add().
-    PageCell* cell = nullptr;
+    const PageRef* begin() const { return refs_; }
+    const PageRef* end() const { return refs_ + count_; }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
 
   private:
-    // The cell add() met last. Pages arrive in reading order, so the search
-    // for the next one starts there instead of at the head; cells are never
-    // unlinked before the list dies, so the hint stays in the list.
-    PageCell* hint_ = nullptr;
-};
+    // Room for at least `count` references, keeping those held.
+    void reserve(size_t count);
+    void insert(size_t at, int chapter, int16_t page);
 
-struct PageCell {
-    PageCell(int chapter, int page);
-
-    int chapter;  // 1 and up; kept whole beyond 255
-    int16_t page; // wraps to 16 bits
-    PageList next;
+    PageRef* refs_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t room_ = 0;
 };
 
 // Whether a text holds the phrase separator (what `Word::phrase` records).

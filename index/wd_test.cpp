@@ -98,6 +98,7 @@ TEST(PageNumberText, RomanRoundTripUpToItsExactRange) {
 #include "screen/ft.h"
 
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -133,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, Encoded, ::testing::Values(&vorlexBuild, &vorle
 
 std::string pagesOf(const PageList& list) {
     std::string out;
-    for (const PageCell* c = list.cell; c; c = c->next.cell)
-        out += std::to_string(c->chapter) + "-" + std::to_string(c->page) + " ";
+    for (const PageRef& r : list)
+        out += std::to_string(r.chapter) + "-" + std::to_string(r.page) + " ";
     return out;
 }
 
@@ -171,11 +172,38 @@ TEST(PageListTest, AddingListsMerges) {
     a.add(b);
     EXPECT_EQ(pagesOf(a), "1-2 1-4 2-1 3-1 ");
     EXPECT_EQ(pagesOf(b), "1-2 2-1 3-1 ");
-    // An insertion through an inner list does not fool later appends.
-    a.cell->next.add(1, 3);
+    // An insertion before the end does not fool later appends.
+    a.add(1, 3);
     a.add(4, 1);
     a.add(3, 5);
     EXPECT_EQ(pagesOf(a), "1-2 1-3 1-4 2-1 3-1 3-5 4-1 ");
+}
+
+TEST(PageListTest, LongListsMergeInOrder) {
+    // Longer than the lists added one reference at a time: interleaved,
+    // overlapping, all after, all before, and into an empty list.
+    struct Case {
+        int firstFrom, firstStep, otherFrom, otherStep;
+    };
+    const Case cases[] = {{1, 2, 2, 2}, {1, 1, 5, 1}, {1, 1, 100, 1}, {100, 1, 1, 1}, {0, 0, 1, 3}};
+    for (const Case& c : cases) {
+        PageList a, b;
+        std::set<int> expected;
+        for (int i = 0; c.firstStep && i < 40; ++i) {
+            a.add(1, c.firstFrom + i * c.firstStep);
+            expected.insert(c.firstFrom + i * c.firstStep);
+        }
+        for (int i = 0; i < 40; ++i) {
+            b.add(1, c.otherFrom + i * c.otherStep);
+            expected.insert(c.otherFrom + i * c.otherStep);
+        }
+        a.add(b);
+        std::string want;
+        for (int page : expected)
+            want += "1-" + std::to_string(page) + " ";
+        EXPECT_EQ(pagesOf(a), want) << c.firstFrom << " " << c.otherFrom;
+        EXPECT_EQ(a.size(), expected.size());
+    }
 }
 
 TEST(PageListTest, LongListsAreBuiltAndFreed) {
@@ -189,16 +217,10 @@ TEST(PageListTest, LongListsAreBuiltAndFreed) {
             list.add(1 + page / 30000, page % 30000);
     list.add(1, 0);     // a new head
     list.add(7, 29999); // a new tail
-    int cells = 0;
-    for (const PageCell* c = list.cell; c; c = c->next.cell) {
-        if (c->next.cell) {
-            ASSERT_TRUE(c->chapter < c->next.cell->chapter ||
-                        (c->chapter == c->next.cell->chapter && c->page < c->next.cell->page));
-        }
-        ++cells;
-    }
-    EXPECT_EQ(cells, 200002);
-    EXPECT_EQ(list.cell->page, 0);
+    for (const PageRef* r = list.begin(); r + 1 < list.end(); ++r)
+        ASSERT_TRUE(r->chapter < r[1].chapter || (r->chapter == r[1].chapter && r->page < r[1].page));
+    EXPECT_EQ(list.size(), 200002u);
+    EXPECT_EQ(list.begin()->page, 0);
 }
 
 TEST_P(Encoded, NewWord) {
@@ -209,7 +231,7 @@ TEST_P(Encoded, NewWord) {
     EXPECT_EQ(plain.flipto, 0);
     EXPECT_EQ(pagesOf(plain.pages), "2-7 ");
     Word noPage("x", 0, 9);
-    EXPECT_EQ(noPage.pages.cell, nullptr);
+    EXPECT_TRUE(noPage.pages.empty());
     Word phrase(text("linear~algebra").c_str(), 1, 1);
     EXPECT_TRUE(phrase.phrase);
     // A tilde outside the separator does not make a phrase.

@@ -92,9 +92,8 @@ TEST_P(PhraseQueue, PhraseOfTheFirstWords) {
     EXPECT_EQ(std::string(p->word), text("linear~algebra"));
     EXPECT_TRUE(p->phrase);
     EXPECT_EQ(p->type, WD_NONE);
-    ASSERT_NE(p->pages.cell, nullptr);
-    EXPECT_EQ(p->pages.cell->page, 7);
-    EXPECT_EQ(p->pages.cell->next.cell, nullptr);
+    ASSERT_EQ(p->pages.size(), 1u);
+    EXPECT_EQ(p->pages.begin()->page, 7);
     EXPECT_EQ(contents(), "linear|algebra|");
     delete p;
     Word* one = queue.phrase(1);
@@ -130,7 +129,7 @@ TEST_P(PhraseQueue, GlueReplacesTheFirstWords) {
     EXPECT_EQ(testLiveBlocks() - live, 3 - 6);
     EXPECT_EQ(contents(), text("a~b") + "|c|");
     EXPECT_EQ(queue.look(0), p);
-    EXPECT_EQ(p->pages.cell->page, 1);
+    EXPECT_EQ(p->pages.begin()->page, 1);
 }
 
 TEST_P(PhraseQueue, BadCountsGiveNothing) {
