@@ -184,15 +184,16 @@ void PageList::insert(size_t at, int chapter, int16_t page) {
     if (at < count_) std::memmove(refs_ + at + 1, refs_ + at, (count_ - at) * sizeof(PageRef));
     refs_[at] = PageRef{chapter, page};
     ++count_;
+    last_ = refs_[count_ - 1];
 }
 
 void PageList::add(int chapter, int page) {
     const int16_t p = static_cast<int16_t>(page);
-    if (count_ == 0 || pairBefore(refs_[count_ - 1], chapter, p)) {
+    if (count_ != 0 && samePair(last_, chapter, p)) return;
+    if (count_ == 0 || pairBefore(last_, chapter, p)) {
         insert(count_, chapter, p);
         return;
     }
-    if (samePair(refs_[count_ - 1], chapter, p)) return;
     const PageRef* at = lowerBound(refs_, refs_ + count_, chapter, p);
     if (samePair(*at, chapter, p)) return; // not at the end: the last one is after the pair
     insert(static_cast<size_t>(at - refs_), chapter, p);
@@ -208,10 +209,11 @@ void PageList::add(const PageList& other) {
             add(r.chapter, r.page);
         return;
     }
-    if (count_ == 0 || pairBefore(refs_[count_ - 1], other.refs_[0])) {
+    if (count_ == 0 || pairBefore(last_, other.refs_[0])) {
         reserve(static_cast<size_t>(count_) + other.count_);
         std::memcpy(refs_ + count_, other.refs_, other.count_ * sizeof(PageRef));
         count_ += other.count_;
+        last_ = other.last_;
         return;
     }
     const size_t total = static_cast<size_t>(count_) + other.count_;
@@ -227,6 +229,7 @@ void PageList::add(const PageList& other) {
     refs_ = merged;
     count_ = static_cast<uint32_t>(n);
     room_ = static_cast<uint32_t>(total);
+    last_ = refs_[n - 1];
 }
 
 void PageList::print() const {

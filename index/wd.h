@@ -97,6 +97,10 @@ class PageList {
     PageRef* refs_ = nullptr;
     uint32_t count_ = 0;
     uint32_t room_ = 0;
+    // A copy of the last reference, valid when count_ > 0: a word met again
+    // on the page it was last met on, by far the most common add, is then
+    // decided from the entry itself without reading the array.
+    PageRef last_{0, 0};
 };
 
 // Whether a text holds the phrase separator (what `Word::phrase` records).
