@@ -321,15 +321,20 @@ int shownByFontGroups(const char* text) {
 Word::Word(const char* text, int chapter, int page) : type(WD_NONE), phrase(0), flipto(0) {
     size_t length = std::strlen(text);
     room_ = length + 2; // room for the comma a flip adds
-    word = new (std::nothrow) char[room_];
-    if (!word) error("Word::Word", ms_memoryError, nullptr);
+    if (room_ <= SHORTTEXT) {
+        room_ = SHORTTEXT;
+        word = shortText_;
+    } else {
+        word = new (std::nothrow) char[room_];
+        if (!word) error("Word::Word", ms_memoryError, nullptr);
+    }
     std::memcpy(word, text, length + 1);
     phrase = wd_isPhrase(word);
     if (chapter != 0) pages.add(chapter, page);
 }
 
 Word::~Word() {
-    delete[] word;
+    if (word != shortText_) delete[] word;
 }
 
 bool wd_isPhrase(const char* text) {
@@ -386,7 +391,7 @@ void Word::ensureRoom(size_t bytes) {
     char* bigger = new (std::nothrow) char[bytes];
     if (!bigger) error("Word::flip", ms_memoryError, nullptr);
     std::memcpy(bigger, word, std::strlen(word) + 1);
-    delete[] word;
+    if (word != shortText_) delete[] word;
     word = bigger;
     room_ = bytes;
 }

@@ -151,7 +151,16 @@ class Word {
     // index document's entry paragraph. 1, or 0 when a write failed.
     int printto(SdOutput& file, int column, int margin, int style) const;
 
-    char* word;               // the text, owned
+    char* word; // the text, owned: shortText when it fits there
+
+  private:
+    // Room for the text of most words inside the entry itself, beside the
+    // pointer to it: a table lookup then reads the text from the entry's
+    // own cache line instead of from a block of its own.
+    static constexpr size_t SHORTTEXT = 24;
+    char shortText_[SHORTTEXT];
+
+  public:
     unsigned char type : 2;   // WordType
     unsigned char phrase : 1; // the text holds the separator
     unsigned char flipto : 3; // words moved to the front by the last flip
@@ -160,5 +169,5 @@ class Word {
   private:
     void ensureRoom(size_t bytes);
 
-    size_t room_; // bytes allocated for `word`
+    size_t room_; // bytes of storage for `word`
 };

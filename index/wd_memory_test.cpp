@@ -12,6 +12,9 @@
 
 namespace {
 
+// Too long to be kept inside its entry.
+const char* const longText = "electroencephalographically~interpreted";
+
 struct Case {
     const char* name;
     int failing; // which nothrow allocation of `run` fails; 0: `run` chooses
@@ -21,9 +24,11 @@ struct Case {
 
 TEST(OutOfMemory, EachAllocationHasItsReport) {
     const Case cases[] = {
-        {"word text", 1, [] { Word w("index", 1, 1); },
+        {"long word text", 1, [] { Word w(longText, 1, 1); },
          "\\[Word::Word\\] VORLEX ERROR: Out of memory\\."},
-        {"first page", 2, [] { Word w("index", 1, 1); },
+        {"first page", 1, [] { Word w("index", 1, 1); },
+         "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
+        {"first page after a long text", 2, [] { Word w(longText, 1, 1); },
          "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
         {"later page", 1,
          [] {

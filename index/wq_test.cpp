@@ -124,9 +124,9 @@ TEST_P(PhraseQueue, GlueReplacesTheFirstWords) {
     long live = testLiveBlocks();
     Word* p = queue.glue(2);
     ASSERT_NE(p, nullptr);
-    // a and b, each a word, its text and its page cell, are gone; the phrase
-    // holds three blocks of its own.
-    EXPECT_EQ(testLiveBlocks() - live, 3 - 6);
+    // a and b, each a word holding its short text and its page list, are
+    // gone; the phrase holds two blocks of its own.
+    EXPECT_EQ(testLiveBlocks() - live, 2 - 4);
     EXPECT_EQ(contents(), text("a~b") + "|c|");
     EXPECT_EQ(queue.look(0), p);
     EXPECT_EQ(p->pages.begin()->page, 1);
