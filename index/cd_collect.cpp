@@ -159,8 +159,11 @@ Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) 
     taken = false;
     char token[RD_BUFLEN];
     int16_t start;
-    if (!doc.readToken(token, start)) return nullptr;
-    if (!doc.atBox() && !wd_isPhrase(token) && !mayStartPhrase(token)) {
+    bool marked;
+    if (!doc.readToken(token, start, marked)) return nullptr;
+    // Only a text that holds the escape byte can hold the separator.
+    const bool unmarked = !marked && squiggle[0] == build().escapeByte;
+    if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !mayStartPhrase(token)) {
         bool stored;
         Word* entry = table.addText(token, doc.chapter, start, WD_MAYBE, stored);
         // A merged entry was noted when it was stored, and merging changes

@@ -132,12 +132,19 @@ int rd_isFontChange(int c) {
 int rd_isSeparator(int c, int font) { return separatorIn(c, static_cast<char>(font)) ? 1 : 0; }
 
 int rd_isWord(const char* text) {
+    bool marked;
+    return rd_isWord(text, marked);
+}
+
+int rd_isWord(const char* text, bool& marked) {
+    marked = false;
     int letters = 0;
     bool allRoman = true;
     bool alphabetic = ft_isAlphaFont(Document::STANDARD_FONT);
     const unsigned char escape = static_cast<unsigned char>(escapeByte());
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p == escape) {
+            marked = true;
             if (rd_isFontChange(p[1])) {
                 alphabetic = ft_isAlphaFont(p[1]);
                 ++p;
@@ -338,12 +345,17 @@ char* Document::cutToken(char* buffer, int buflen) {
 }
 
 bool Document::readToken(char* token, int16_t& start) {
+    bool marked;
+    return readToken(token, start, marked);
+}
+
+bool Document::readToken(char* token, int16_t& start, bool& marked) {
     do {
         skipWhite();
         start = page;
         cutToken(token, RD_BUFLEN); // getWord's own skipWhite would change nothing now
         if (token[0] == '\0') return false;
-    } while (!rd_isWord(token));
+    } while (!rd_isWord(token, marked));
     return true;
 }
 

@@ -26,6 +26,9 @@ int rd_isFontChange(int c);
 int rd_isSeparator(int c, int font);
 // Whether a cut token is an index word.
 int rd_isWord(const char* text);
+// The same, telling also whether the text holds the build's escape byte
+// (which a phrase's separator begins with).
+int rd_isWord(const char* text, bool& marked);
 
 class Document {
 public:
@@ -55,6 +58,8 @@ public:
     // The next index word into `token` (RD_BUFLEN bytes) and the page it
     // starts on; false at the end of the text.
     bool readToken(char* token, int16_t& start);
+    // The same, telling whether the word holds the escape byte (rd_isWord).
+    bool readToken(char* token, int16_t& start, bool& marked);
     Word* read();  // the next index word, or null at the end of the text
     Word* index(); // the next entry of an index document with its pages
     int setpage(int p);

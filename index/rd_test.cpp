@@ -75,7 +75,14 @@ TEST_F(Scanning, WhatCountsAsAWord) {
         {"-MAYBE-", 1}, {"e2e", 1},   {"abc_def/g,h", 1}, {"linear" + SEP + "algebra", 1},
         {"\5" "6xy\5" "1", 0}, {"\5" "6xy\5" "1ab", 1}, {"caf\xe9", 1}, {"\xe9\xe8", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(rd_isWord(c.text.c_str()), c.word) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(rd_isWord(c.text.c_str()), c.word) << c.text;
+        bool marked = false;
+        EXPECT_EQ(rd_isWord(c.text.c_str(), marked), c.word) << c.text;
+        if (c.word) {
+            EXPECT_EQ(marked, c.text.find('\5') != std::string::npos) << c.text;
+        }
+    }
 }
 
 TEST_F(Scanning, SeparatorsByFont) {
