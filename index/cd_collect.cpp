@@ -179,6 +179,8 @@ Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) 
 
 // Whether a box stands anywhere in `run`.
 bool holdsBox(const BufRef& run) {
+    // Most runs were given no box at all: nothing to look for.
+    if (const TextRun* t = run.as<TextRun>(); t && t->boxCount() == 0) return false;
     const Buffer* b = run.get();
     const unsigned char* d = b ? b->data() : nullptr;
     const size_t n = d ? b->length() : 0;

@@ -274,6 +274,8 @@ class TextRun : public Buffer {
     unsigned char* extend(size_t n);
 
     const Box* box(uint32_t index) const;
+    // Boxes appended: a run without any holds no box element.
+    size_t boxCount() const { return boxes_.size(); }
     const Block* block(uint32_t index) const;
     const BufRef* group(uint32_t index) const;
 

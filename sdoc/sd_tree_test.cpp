@@ -150,7 +150,9 @@ struct Sample {
         sd_create<TextRun>(box.cells.as<CellArray>()->slot(0))->appendEnd();
         boxHead = box.head;
         cellRun = sd_cell(box, 0);
+        EXPECT_EQ(r->boxCount(), 0u);
         r->appendBox(box);
+        EXPECT_EQ(r->boxCount(), 1u);
         Block block;
         sd_create<ParArray>(block.pars)->attach(1);
         block.npars = 1;
