@@ -182,9 +182,10 @@ void PageList::reserve(size_t count) {
 void PageList::insert(size_t at, int chapter, int16_t page) {
     reserve(static_cast<size_t>(count_) + 1);
     if (at < count_) std::memmove(refs_ + at + 1, refs_ + at, (count_ - at) * sizeof(PageRef));
-    refs_[at] = PageRef{chapter, page};
+    const PageRef ref{chapter, page};
+    refs_[at] = ref;
+    if (at == count_) last_ = ref; // from the values: reading the array back would wait for the store
     ++count_;
-    last_ = refs_[count_ - 1];
 }
 
 void PageList::add(int chapter, int page) {
