@@ -26,6 +26,9 @@ const char wordExtras[] = "-_,/0123456789";
 enum WordClass : unsigned char { WC_BAD, WC_ROMAN, WC_LETTER, WC_EXTRA };
 // What a character of an alphabetic font is to the plain-run fast path.
 enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
+// What a character is to rd_isWord, as bits the plain run gathers while it
+// copies: rd_isWord's verdict on its characters needs no pass of its own.
+enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4 };
 
 bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
@@ -36,6 +39,7 @@ struct CharTables {
     char fontChar[256] = {};
     unsigned char wordClass[256] = {};
     unsigned char plainClass[256] = {};
+    unsigned char wordBits[256] = {};
     CharTables() {
         for (const char* p = separators; *p; ++p) separator[static_cast<unsigned char>(*p)] = true;
         for (const char* p = wordExtras; *p; ++p) wordExtra[static_cast<unsigned char>(*p)] = true;
@@ -45,6 +49,10 @@ struct CharTables {
                                        : wordExtra[c] ? WC_EXTRA : WC_BAD;
             // A comma may continue a phrase and a backslash is doubled:
             // both are left to the general loop.
+            wordBits[c] = wordClass[c] == WC_ROMAN    ? WB_LETTER
+                          : wordClass[c] == WC_LETTER ? WB_LETTER | WB_NOTROMAN
+                          : wordClass[c] == WC_EXTRA  ? 0
+                                                      : WB_BAD;
             plainClass[c] = c == ',' || c == '\\'                   ? PC_GENERAL
                             : c == ' ' || c == 12 || separator[c] ? PC_ENDS
                                                                     : PC_PLAIN;
@@ -275,6 +283,8 @@ int Document::plainRun(char* buffer, int& i, int limit) {
     int k = i;
     char f = font;
     int ended = 0;
+    unsigned char bits = 0;
+    int letters = 0;
     for (; k < limit && at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
         const unsigned char c = d[at];
         const char cf = tables.fontChar[d[at + 1]];
@@ -286,10 +296,15 @@ int Document::plainRun(char* buffer, int& i, int limit) {
             break;
         }
         buffer[k++] = static_cast<char>(c);
+        const unsigned char w = tables.wordBits[c];
+        bits |= w;
+        letters += w & WB_LETTER;
     }
     col = at;
     i = k;
     font = f;
+    plainBits_ |= bits;
+    plainLetters_ += letters;
     return ended;
 }
 
@@ -312,7 +327,13 @@ char* Document::getWord(char* buffer, int buflen) {
 // at anything else the run stops at once and look takes over.
 char* Document::cutToken(char* buffer, int buflen) {
     int i = 0;
-    auto store = [&](int c) { buffer[i++] = static_cast<char>(c); };
+    plainBits_ = 0;
+    plainLetters_ = 0;
+    general_ = false;
+    auto store = [&](int c) {
+        buffer[i++] = static_cast<char>(c);
+        general_ = true;
+    };
     const int limit = buflen - 6;
     for (int c; i < limit;) {
         if (plainRun(buffer, i, limit)) break;
@@ -355,8 +376,20 @@ bool Document::readToken(char* token, int16_t& start, bool& marked) {
         start = page;
         cutToken(token, RD_BUFLEN); // getWord's own skipWhite would change nothing now
         if (token[0] == '\0') return false;
-    } while (!rd_isWord(token, marked));
+    } while (!isWord(token, marked));
     return true;
+}
+
+// rd_isWord for the token just cut. A token of plain characters alone holds
+// no escape byte (a plain character is never one), and the bits its plain
+// runs gathered decide it as rd_isWord would, when the standard font is
+// alphabetic as rd_isWord assumes at a text's start.
+bool Document::isWord(const char* token, bool& marked) const {
+    const unsigned char escape = static_cast<unsigned char>(escapeByte());
+    const bool escapeIsPlain = escape > SD_MAXCODE && tables.plainClass[escape] == PC_PLAIN;
+    if (general_ || escapeIsPlain || !ft_isAlphaFont(STANDARD_FONT)) return rd_isWord(token, marked);
+    marked = false;
+    return !(plainBits_ & WB_BAD) && (plainBits_ & WB_NOTROMAN) && plainLetters_ >= 2;
 }
 
 Word* Document::read() {

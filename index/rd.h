@@ -72,6 +72,13 @@ private:
     bool skipSeparatorRun();
     char* cutToken(char* buffer, int buflen); // getWord from the scan position
     int plainRun(char* buffer, int& i, int limit);
+    bool isWord(const char* token, bool& marked) const;
+
+    // What cutToken learnt of the token it cut: the word bits and letters
+    // of its plain runs' characters, and whether any other was stored.
+    unsigned char plainBits_ = 0;
+    int plainLetters_ = 0;
+    bool general_ = false;
 };
 
 // 1 when another paragraph of the same block follows (its PAR group is then

@@ -103,6 +103,31 @@ TEST_F(Scanning, SeparatorsByFont) {
     EXPECT_EQ(rd_isFontChange('a'), 0);
 }
 
+TEST_F(Scanning, ReadingKeepsExactlyTheTokensThatAreWords) {
+    // read() decides most tokens from what their scan gathered; it must keep
+    // just the tokens rd_isWord keeps, whatever their characters and fonts.
+    const std::string texts[] = {
+        "Ray's x-ray ab iv xiv vix Xavier 12 a1 e2e abc_def/g -- __ caf\xe9 \xe9\xe8)",
+        "linear(F 6)~(F 1)algebra, algebra,(F 6)~(F 1)linear x,y ix,iv)",
+        "(F 7)greek(F 1)word mi(F 7)x(F 1)ed (F 6)sym(F 1)bol a\\b iii(F 7)ab(F 1))",
+        "a(E S)b ab(E L)cd v(E H)iv Q(E S)Q)",
+    };
+    ft_read("GREEK", '7');
+    for (const std::string& text : texts) {
+        std::vector<std::string> kept;
+        for (const std::string& token : tokens(text))
+            if (rd_isWord(token.c_str())) kept.push_back(token);
+        std::vector<std::string> read;
+        Document doc = over(text);
+        while (Word* w = doc.read()) {
+            read.push_back(w->word);
+            delete w;
+        }
+        EXPECT_EQ(read, kept) << text;
+        EXPECT_FALSE(kept.empty()) << text;
+    }
+}
+
 TEST_F(Scanning, Tokens) {
     EXPECT_EQ(tokens("one, two,three \\(four\\)five)"),
               (std::vector<std::string>{"one", "two", "three", "four", "five"}));
