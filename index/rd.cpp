@@ -1,5 +1,6 @@
 #include "index/rd.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -29,6 +30,8 @@ enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
 // What a character is to rd_isWord, as bits the plain run gathers while it
 // copies: rd_isWord's verdict on its characters needs no pass of its own.
 enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4 };
+constexpr int PLAINSTEP_SHIFT = 2;    // where the WordBits stand in a plainStep entry
+constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
 bool isLetter(int c) { return c > 126 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X'; }
@@ -40,6 +43,10 @@ struct CharTables {
     unsigned char wordClass[256] = {};
     unsigned char plainClass[256] = {};
     unsigned char wordBits[256] = {};
+    // Everything the plain run asks of a byte at a character's place, in one
+    // lookup: its PlainClass (an element code ends the run as PC_GENERAL
+    // does), and its WordBits above the two bits of the class.
+    unsigned char plainStep[256] = {};
     CharTables() {
         for (const char* p = separators; *p; ++p) separator[static_cast<unsigned char>(*p)] = true;
         for (const char* p = wordExtras; *p; ++p) wordExtra[static_cast<unsigned char>(*p)] = true;
@@ -56,6 +63,8 @@ struct CharTables {
             plainClass[c] = c == ',' || c == '\\'                   ? PC_GENERAL
                             : c == ' ' || c == 12 || separator[c] ? PC_ENDS
                                                                     : PC_PLAIN;
+            plainStep[c] = static_cast<unsigned char>((c <= SD_MAXCODE ? static_cast<unsigned char>(PC_GENERAL) : plainClass[c]) |
+                                                      wordBits[c] << PLAINSTEP_SHIFT);
         }
     }
 };
@@ -285,10 +294,15 @@ int Document::plainRun(char* buffer, int& i, int limit) {
     int ended = 0;
     unsigned char bits = 0;
     int letters = 0;
-    for (; k < limit && at + 1 < n && d[at] > SD_MAXCODE; at += 2) {
+    if (k >= limit || at + 1 >= n) return 0;
+    // A character is two bytes: the run ends before `stop`, where the run's
+    // bytes end or the buffer is full.
+    const size_t stop = std::min(n - 1, at + 2 * static_cast<size_t>(limit - k));
+    for (; at < stop; at += 2) {
         const unsigned char c = d[at];
+        const unsigned char step = tables.plainStep[c];
         const char cf = tables.fontChar[d[at + 1]];
-        const unsigned char kind = tables.plainClass[c];
+        const unsigned char kind = step & PC_MASK;
         if (!ft_isAlphaFont(cf) || kind == PC_GENERAL) break;
         f = cf;
         if (kind == PC_ENDS) {
@@ -296,14 +310,13 @@ int Document::plainRun(char* buffer, int& i, int limit) {
             break;
         }
         buffer[k++] = static_cast<char>(c);
-        const unsigned char w = tables.wordBits[c];
-        bits |= w;
-        letters += w & WB_LETTER;
+        bits |= step;
+        letters += (step >> PLAINSTEP_SHIFT) & WB_LETTER;
     }
     col = at;
     i = k;
     font = f;
-    plainBits_ |= bits;
+    plainBits_ |= static_cast<unsigned char>(bits >> PLAINSTEP_SHIFT);
     plainLetters_ += letters;
     return ended;
 }
