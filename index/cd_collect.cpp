@@ -165,7 +165,7 @@ Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) 
     const bool unmarked = !marked && squiggle[0] == build().escapeByte;
     if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !mayStartPhrase(token)) {
         bool stored;
-        Word* entry = table.addText(token, doc.chapter, start, WD_MAYBE, stored);
+        Word* entry = table.addText(token, doc.tokenHash(token), doc.chapter, start, WD_MAYBE, stored);
         // A merged entry was noted when it was stored, and merging changes
         // its text at most in case.
         if (stored) notePhrase(entry);

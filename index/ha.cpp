@@ -9,11 +9,11 @@
 #include <new>
 
 unsigned short cd_hash(const char* text) {
-    uint16_t h = 0;
+    uint32_t h = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (int i = 0; i < 25 && p[i] != 0 && p[i] != '~'; ++i)
-        h = static_cast<uint16_t>(dr_lower[p[i]] + h * 97u);
-    return static_cast<unsigned short>(h % WORDTABLESIZE);
+    for (int i = 0; i < CD_HASHCHARS && p[i] != 0 && p[i] != '~'; ++i)
+        h = cd_hashStep(h, p[i]);
+    return cd_hashFinish(h);
 }
 
 HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
@@ -29,15 +29,7 @@ HashTable::~HashTable() {
     delete[] scratch_;
 }
 
-// A hash already below the size (as the table's own hash gives) needs no
-// division: it costs as much as the rest of a lookup.
-int HashTable::home(const char* text) const {
-    const int h = hash(text);
-    return h < size ? h : h % size;
-}
-
-int HashTable::probe(const char* text, TextMatch& match) const {
-    const int start = home(text);
+int HashTable::probeFrom(int start, const char* text, TextMatch& match) const {
     int i = start;
     match = WD_DIFFERENT;
     do {
@@ -81,8 +73,14 @@ Word* HashTable::add(Word* word) {
 
 Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
                          bool& stored) {
+    return addText(text, -1, chapter, page, type, stored);
+}
+
+Word* HashTable::addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
+                         bool& stored) {
     TextMatch match;
-    const int i = probe(text, match);
+    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
+    const int i = probeFrom(start, text, match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
     stored = !entry;

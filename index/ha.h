@@ -4,6 +4,9 @@
 #pragma once
 
 #include "index/wd.h"
+#include "screen/dr_collate.h"
+
+#include <cstdint>
 
 // Slots of the index generator's word table, and so the most distinct words
 // and phrases of one run.
@@ -16,6 +19,15 @@ using WordCompare = int (*)(const Word* const* a, const Word* const* b);
 // "~", mapped through dr_lower; every phrase that begins with the same word
 // therefore has the same home slot.
 unsigned short cd_hash(const char* text);
+
+// cd_hash built a character at a time, for a scanner that sees the text's
+// characters as it copies them: fold in the first CD_HASHCHARS characters
+// before the first "~" or the end, then finish.
+constexpr int CD_HASHCHARS = 25;
+inline uint32_t cd_hashStep(uint32_t h, unsigned char c) { return dr_lower[c] + h * 97u; }
+inline unsigned short cd_hashFinish(uint32_t h) {
+    return static_cast<unsigned short>(static_cast<uint16_t>(h) % WORDTABLESIZE);
+}
 
 class HashTable {
   public:
@@ -35,6 +47,10 @@ class HashTable {
     // text that is not a phrase; a text already in the table is merged
     // without making a Word. Returns the entry and whether it is new.
     Word* addText(const char* text, int chapter, int page, unsigned char type, bool& stored);
+    // The same for a text whose cd_hash is already known (`knownHash`, or
+    // -1 when it is not); a table with another hash computes its own.
+    Word* addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
+                  bool& stored);
 
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
@@ -63,8 +79,12 @@ class HashTable {
     // The slot of the entry equal to `text`, else the empty slot where it
     // belongs; -1 when the table is full without it. `match` tells how an
     // entry found compares.
-    int probe(const char* text, TextMatch& match) const;
-    int home(const char* text) const; // the slot probing starts from
+    int probe(const char* text, TextMatch& match) const { return probeFrom(home(text), text, match); }
+    int probeFrom(int start, const char* text, TextMatch& match) const;
+    int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
+    // A hash already below the size (as the table's own hash gives) needs
+    // no division: it costs as much as the rest of a lookup.
+    int fold(int h) const { return h < size ? h : h % size; }
     int next(int i) const { return i + 1 < size ? i + 1 : 0; }
 
     Word** slots;

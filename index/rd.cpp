@@ -6,6 +6,7 @@
 
 #include "index/build.h"
 #include "index/cd.h"
+#include "index/ha.h"
 #include "index/ms.h"
 #include "index/wd.h"
 #include "screen/ft.h"
@@ -375,6 +376,7 @@ char* Document::cutToken(char* buffer, int buflen) {
         }
     }
     buffer[i] = '\0';
+    length_ = i;
     return buffer;
 }
 
@@ -403,6 +405,18 @@ bool Document::isWord(const char* token, bool& marked) const {
     if (general_ || escapeIsPlain || !ft_isAlphaFont(STANDARD_FONT)) return rd_isWord(token, marked);
     marked = false;
     return !(plainBits_ & WB_BAD) && (plainBits_ & WB_NOTROMAN) && plainLetters_ >= 2;
+}
+
+// A token of plain characters alone holds neither "~" nor a zero byte
+// before its end: cd_hash's walk needs no test but its length.
+int Document::tokenHash(const char* token) const {
+    if (general_) return -1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(token);
+    const int n = std::min(length_, CD_HASHCHARS);
+    uint32_t h = 0;
+    for (int i = 0; i < n; ++i)
+        h = cd_hashStep(h, p[i]);
+    return cd_hashFinish(h);
 }
 
 Word* Document::read() {

@@ -66,6 +66,9 @@ public:
 
     // Whether the element at the scan position is a box.
     bool atBox() const;
+    // The word table's hash (cd_hash) of `token`, the token just read, when
+    // the scanner knows it cheaply; -1 when it does not.
+    int tokenHash(const char* token) const;
 
 private:
     // Skips separator characters; true when it stopped at another character.
@@ -79,6 +82,7 @@ private:
     unsigned char plainBits_ = 0;
     int plainLetters_ = 0;
     bool general_ = false;
+    int length_ = 0; // of the token cut
 };
 
 // 1 when another paragraph of the same block follows (its PAR group is then

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "index/build.h"
 #include "index/cd.h"
+#include "index/ha.h"
 #include "index/wd.h"
 #include "screen/dr_collate.h"
 #include "screen/ft.h"
@@ -126,6 +128,34 @@ TEST_F(Scanning, ReadingKeepsExactlyTheTokensThatAreWords) {
         EXPECT_EQ(read, kept) << text;
         EXPECT_FALSE(kept.empty()) << text;
     }
+}
+
+TEST_F(Scanning, HashOfTheTokenReadIsTheTablesHash) {
+    // Whenever the scanner offers the hash of the token it read, it must be
+    // the one the table computes, or a word would get a second entry.
+    const std::string texts[] = {
+        "alpha Alpha ALPHA \xe9t\xe9 x-ray abc_def/g e2e)",
+        "abcdefghijklmnopqrstuvwxyABCDEFG abcdefghijklmnopqrstuvwxyzzz)",
+        "linear(F 6)~(F 1)algebra, algebra,(F 6)~(F 1)linear one,two)",
+        "(F 7)greek(F 1)word mi(F 7)x(F 1)ed ab(E L)cd ab(E S)cd a\\b)",
+    };
+    ft_read("GREEK", '7');
+    std::vector<std::string> offered;
+    for (const std::string& text : texts) {
+        Document doc = over(text);
+        char token[RD_BUFLEN];
+        int16_t start;
+        while (doc.readToken(token, start)) {
+            const int h = doc.tokenHash(token);
+            if (h < 0) continue;
+            EXPECT_EQ(h, cd_hash(token)) << token;
+            offered.push_back(token);
+        }
+    }
+    // Plain words of every length are offered, the longer ones hashed on
+    // their first characters only.
+    EXPECT_EQ(offered.size() >= 8u, true);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "abcdefghijklmnopqrstuvwxyzzz"), offered.end());
 }
 
 TEST_F(Scanning, Tokens) {
