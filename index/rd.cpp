@@ -299,17 +299,29 @@ int Document::plainRun(char* buffer, int& i, int limit) {
     // A character is two bytes: the run ends before `stop`, where the run's
     // bytes end or the buffer is full.
     const size_t stop = std::min(n - 1, at + 2 * static_cast<size_t>(limit - k));
+    // The font byte of the last character is most often the next one's:
+    // only a new one is looked up.
+    int alphaByte = -1;
+    char alphaFont = f;
     for (; at < stop; at += 2) {
         const unsigned char c = d[at];
+        const unsigned char fontByte = d[at + 1];
+        if (fontByte != alphaByte) {
+            const char cf = tables.fontChar[fontByte];
+            if (!ft_isAlphaFont(cf)) break;
+            alphaByte = fontByte;
+            alphaFont = cf;
+        }
         const unsigned char step = tables.plainStep[c];
-        const char cf = tables.fontChar[d[at + 1]];
         const unsigned char kind = step & PC_MASK;
-        if (!ft_isAlphaFont(cf) || kind == PC_GENERAL) break;
-        f = cf;
-        if (kind == PC_ENDS) {
-            ended = 1;
+        if (kind != PC_PLAIN) {
+            if (kind == PC_ENDS) {
+                f = alphaFont;
+                ended = 1;
+            }
             break;
         }
+        f = alphaFont;
         buffer[k++] = static_cast<char>(c);
         bits |= step;
         letters += (step >> PLAINSTEP_SHIFT) & WB_LETTER;
