@@ -342,15 +342,18 @@ bool wd_isPhrase(const char* text) {
     return containsSeparator(text, build().separatorMatch);
 }
 
+// The same spelling, the most common match, is settled by the first loop
+// alone; folding starts at the first byte that differs.
 TextMatch wd_matchText(const char* a, const char* b) {
-    bool identical = true;
-    for (; *a && *b; ++a, ++b) {
-        if (*a == *b) continue;
-        if (lower(*a) != lower(*b)) return WD_DIFFERENT;
-        identical = false;
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0') return WD_IDENTICAL;
+    for (;; ++a, ++b) {
+        if (*a == *b) {
+            if (*a == '\0') return WD_SAMEFOLDED;
+        } else if (*a == '\0' || *b == '\0' || lower(*a) != lower(*b)) {
+            return WD_DIFFERENT;
+        }
     }
-    if (*a != *b) return WD_DIFFERENT;
-    return identical ? WD_IDENTICAL : WD_SAMEFOLDED;
 }
 
 bool Word::phrasePrefix(const Word* entry) const {

@@ -5,7 +5,30 @@
 #include <cstring>
 #include <string>
 
+#include "screen/dr_collate.h"
+
 namespace {
+
+TEST(TextMatching, IdenticalFoldedOrDifferent) {
+    dr_sortBuiltin();
+    struct Case {
+        const char* a;
+        const char* b;
+        TextMatch match;
+    };
+    const Case cases[] = {
+        {"", "", WD_IDENTICAL},           {"index", "index", WD_IDENTICAL},
+        {"Index", "index", WD_SAMEFOLDED}, {"indeX", "index", WD_SAMEFOLDED},
+        {"INDEX", "iNdEx", WD_SAMEFOLDED}, {"index", "indey", WD_DIFFERENT},
+        {"Index", "indey", WD_DIFFERENT}, {"index", "indexes", WD_DIFFERENT},
+        {"Index", "indexes", WD_DIFFERENT}, {"", "a", WD_DIFFERENT},
+        {"a-b", "A_b", WD_DIFFERENT},     {"ab", "Ab\x01", WD_DIFFERENT},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wd_matchText(c.a, c.b), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ(wd_matchText(c.b, c.a), c.match) << c.b << " / " << c.a;
+    }
+}
 
 TEST(PageNumberText, StyleOfEachForm) {
     struct Case {
