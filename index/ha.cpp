@@ -42,10 +42,22 @@ int HashTable::probeFrom(int start, const char* text, TextMatch& match) const {
 
 namespace {
 
+// Whether `text` has fewer capitals (dr_caps) than `word`, a text equal to
+// it but for case: the bytes they share count alike, so only the others
+// are weighed, in one pass over both.
+bool fewerCapitals(const char* text, const char* word) {
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(word);
+    int more = 0; // capitals of text beyond those of word
+    for (; *a && *b; ++a, ++b)
+        if (*a != *b) more += (dr_lower[*a] != *a) - (dr_lower[*b] != *b);
+    return more < 0;
+}
+
 // Keeps the text with fewer capitals; equal texts have equal lengths, so
 // the copy fits. The same spelling, by far the most common, needs no count.
 void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
-    if (match != WD_IDENTICAL && dr_caps(text) < dr_caps(entry->word))
+    if (match != WD_IDENTICAL && fewerCapitals(text, entry->word))
         std::memcpy(entry->word, text, std::strlen(text) + 1);
 }
 

@@ -114,6 +114,14 @@ TEST_P(WordTable, CaseVariantsMergeAndFewerCapitalsWin) {
     EXPECT_EQ(table.add(word("wOrd")), table.add(word("Word")));
     EXPECT_STREQ(upper->word, "word");
     EXPECT_EQ(entries(table), 2);
+    // Capitals in other places weigh the same: only their count decides.
+    Word* mixed = table.add(word("TAbleau"));
+    for (const char* same : {"taBLeau", "tableAU", "TablEau"}) {
+        EXPECT_EQ(table.add(word(same)), mixed);
+        EXPECT_STREQ(mixed->word, "TAbleau") << same;
+    }
+    EXPECT_EQ(table.add(word("tabLeau")), mixed);
+    EXPECT_STREQ(mixed->word, "tabLeau");
 }
 
 TEST_P(WordTable, MaybeEntriesTakeTheNewType) {
