@@ -127,11 +127,9 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
 // Bytes that stand in a run as themselves (or, white space, as a blank).
 struct PlainBytes {
     bool plain[256] = {};
-    unsigned char as[256] = {}; // the character a plain byte stands for
     PlainBytes() {
         for (int c = SD_MAXCODE + 1; c < 256; ++c) plain[c] = c != '(' && c != ')' && c != '\\';
         plain[' '] = plain['\t'] = plain['\n'] = true;
-        for (int c = 0; c < 256; ++c) as[c] = static_cast<unsigned char>(sd_isWhite(c) ? ' ' : c);
     }
 };
 const PlainBytes plainBytes;
@@ -147,9 +145,14 @@ void copyPlain(TextRun& run, int font, SdInput& f) {
     const size_t n = static_cast<size_t>(stop - begin);
     if (n == 0) return;
     unsigned char* out = run.extend(2 * n);
-    for (const unsigned char* p = begin; p < stop; ++p) {
-        *out++ = plainBytes.as[*p];
-        *out++ = static_cast<unsigned char>(font & 0xFF);
+    // The only plain bytes at or below the element codes are the tab and
+    // the line feed: white space, a blank in the run. A select costs less
+    // than a table lookup per byte.
+    const unsigned char fontByte = static_cast<unsigned char>(font & 0xFF);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = begin[i];
+        out[2 * i] = c <= SD_MAXCODE ? static_cast<unsigned char>(' ') : c;
+        out[2 * i + 1] = fontByte;
     }
     f.consume(n);
 }
