@@ -282,13 +282,16 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
         bool scanned = doc.open(in, chapter);
         if (scanned) {
             doc.setpage(runningPage);
+            // One paragraph at a time, each read into the storage of the one
+            // before once the scan has let go of it.
+            Paragraph par;
             do {
                 if (runSettings.automatic) printReading(name);
-                Paragraph par;
                 sd_readPar(par, in);
                 if (sd_type(par.run, 0) != TX_END) {
                     doc.scan(par.run);
                     quit = !cd_readWords(doc, table);
+                    doc.run.release();
                 }
             } while (!quit && rd_nextPar(in));
         }

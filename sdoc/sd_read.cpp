@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -157,8 +158,26 @@ void copyPlain(TextRun& run, int font, SdInput& f) {
     f.consume(n);
 }
 
+// The buffer of exactly class T that `ref` alone holds, emptied, so that a
+// reader going from paragraph to paragraph reuses its storage; null when
+// there is none to reuse.
+template <class T> T* reusable(const BufRef& ref) {
+    Buffer* b = ref.get();
+    if (!b || b->refs() != 1 || b->fixed() || typeid(*b) != typeid(T)) return nullptr;
+    b->remove(0, b->length());
+    return static_cast<T*>(b);
+}
+
+// A run reused holds no side table: one that held any is made anew.
+TextRun* reusableRun(const BufRef& ref) {
+    const TextRun* t = ref.as<TextRun>();
+    if (!t || t->boxCount() != 0 || t->block(0) || t->group(0)) return nullptr;
+    return reusable<TextRun>(ref);
+}
+
 int readRun(BufRef& ref, SdInput& f, int depth) {
-    TextRun* run = sd_create<TextRun>(ref);
+    TextRun* run = reusableRun(ref);
+    if (!run) run = sd_create<TextRun>(ref);
     int font = 1;
     int done = 1;
     for (;;) {
@@ -253,9 +272,13 @@ int readBox(Box& box, SdInput& f, int depth) {
 }
 
 int readPar(Paragraph& par, SdInput& f, int depth) {
-    Buffer* head = sd_create<Buffer>(par.head);
-    Buffer* tail = sd_create<Buffer>(par.tail);
-    par.run.release();
+    // The storage of the paragraph read before is reused, except a tail
+    // with storage: a paragraph with nothing after its run keeps none.
+    Buffer* head = reusable<Buffer>(par.head);
+    if (!head) head = sd_create<Buffer>(par.head);
+    Buffer* tail = par.tail.hasStorage() ? nullptr : reusable<Buffer>(par.tail);
+    if (!tail) tail = sd_create<Buffer>(par.tail);
+    BufRef spareRun = std::move(par.run); // taken up by the T group
     int done = 1;
     for (;;) {
         Buffer& text = par.run.hasStorage() ? *tail : *head;
@@ -268,8 +291,10 @@ int readPar(Paragraph& par, SdInput& f, int depth) {
             char tag[SD_TAGLEN];
             sd_readTag(f, tag, SD_TAGLEN);
             // A second T group stays text of the tail rather than replace the run.
-            if (isTag(tag, "T") && !par.run.hasStorage())
+            if (isTag(tag, "T") && !par.run.hasStorage()) {
+                par.run = std::move(spareRun);
                 done = readRun(par.run, f, depth);
+            }
             else
                 done = sd_copyGroup(f, par.run.hasStorage() ? par.tail : par.head, tag, nullptr,
                                     nullptr);

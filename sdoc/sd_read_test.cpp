@@ -247,6 +247,40 @@ TEST(SdReadPar, HeadRunAndTail) {
     }
 }
 
+TEST(SdReadPar, AParagraphReadIntoTheOneBeforeIsReadAsIfFresh) {
+    // A reader going from paragraph to paragraph reuses their storage: no
+    // trace of the one before may stay, neither text, elements nor a tail.
+    const std::string contents[] = {
+        "(CSIZE NORMAL)(T a longer run of plain text, longer than the next)(X y))",
+        "(ALIGN T)(T ab))",
+        "(ALIGN T))",
+        "(T a(BOX (DIM 1 1)(T cell))b(G kept) c)(T second) tail)",
+        "(T x(E S)y))",
+        "(T note(N (BLOCK (NPARS 1)(PAR (T inner)))) after))",
+        "(A b)(T plain again))",
+        "(T ))",
+    };
+    const size_t n = sizeof contents / sizeof contents[0];
+    std::vector<std::string> fresh;
+    for (const std::string& c : contents) {
+        SdStringInput in(c);
+        Paragraph par;
+        sd_readPar(par, in);
+        fresh.push_back(dumpPar(par));
+    }
+    // Every order of two, so each kind follows each other kind.
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            Paragraph par;
+            SdStringInput first(contents[i]);
+            sd_readPar(par, first);
+            SdStringInput second(contents[j]);
+            EXPECT_EQ(sd_readPar(par, second), 1);
+            EXPECT_EQ(dumpPar(par), fresh[j]) << contents[i] << " then " << contents[j];
+        }
+    }
+}
+
 TEST(SdReadBox, DimensionsCellsAndExtraGroups) {
     struct Case {
         std::string content, want;
