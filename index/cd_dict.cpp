@@ -64,12 +64,15 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
     Document doc;
     if (!doc.open(in, 0)) return;
     DictReader reader{table, mode, mode == DICT_BORING ? WD_NONE : WD_INCLUDE};
+    // Each paragraph is read into the storage of the one before, once the
+    // scan has let go of it.
+    Paragraph par;
     do {
-        Paragraph par;
         sd_readPar(par, in);
         if (sd_type(par.run, 0) == TX_END) continue;
         doc.scan(par.run);
         if (Word* w = mode == DICT_INPUT ? doc.index() : doc.read()) reader.take(w);
+        doc.run.release();
     } while (rd_nextPar(in));
     file.close();
     if (runSettings.automatic) std::printf("%ld %s\n", reader.counter, ms_wordsRead);
