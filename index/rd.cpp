@@ -30,7 +30,7 @@ enum WordClass : unsigned char { WC_BAD, WC_ROMAN, WC_LETTER, WC_EXTRA };
 enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
 // What a character is to rd_isWord, as bits the plain run gathers while it
 // copies: rd_isWord's verdict on its characters needs no pass of its own.
-enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4 };
+enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4, WB_EXTRA = 8 };
 constexpr int PLAINSTEP_SHIFT = 2;    // where the WordBits stand in a plainStep entry
 constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
@@ -59,7 +59,7 @@ struct CharTables {
             // both are left to the general loop.
             wordBits[c] = wordClass[c] == WC_ROMAN    ? WB_LETTER
                           : wordClass[c] == WC_LETTER ? WB_LETTER | WB_NOTROMAN
-                          : wordClass[c] == WC_EXTRA  ? 0
+                          : wordClass[c] == WC_EXTRA  ? WB_EXTRA
                                                       : WB_BAD;
             plainClass[c] = c == ',' || c == '\\'                   ? PC_GENERAL
                             : c == ' ' || c == 12 || separator[c] ? PC_ENDS
@@ -294,7 +294,6 @@ int Document::plainRun(char* buffer, int& i, int limit) {
     char f = font;
     int ended = 0;
     unsigned char bits = 0;
-    int letters = 0;
     if (k >= limit || at + 1 >= n) return 0;
     // A character is two bytes: the run ends before `stop`, where the run's
     // bytes end or the buffer is full.
@@ -324,13 +323,11 @@ int Document::plainRun(char* buffer, int& i, int limit) {
         f = alphaFont;
         buffer[k++] = static_cast<char>(c);
         bits |= step;
-        letters += (step >> PLAINSTEP_SHIFT) & WB_LETTER;
     }
     col = at;
     i = k;
     font = f;
     plainBits_ |= static_cast<unsigned char>(bits >> PLAINSTEP_SHIFT);
-    plainLetters_ += letters;
     return ended;
 }
 
@@ -354,7 +351,6 @@ char* Document::getWord(char* buffer, int buflen) {
 char* Document::cutToken(char* buffer, int buflen) {
     int i = 0;
     plainBits_ = 0;
-    plainLetters_ = 0;
     general_ = false;
     auto store = [&](int c) {
         buffer[i++] = static_cast<char>(c);
@@ -416,7 +412,14 @@ bool Document::isWord(const char* token, bool& marked) const {
     const bool escapeIsPlain = escape > SD_MAXCODE && tables.plainClass[escape] == PC_PLAIN;
     if (general_ || escapeIsPlain || !ft_isAlphaFont(STANDARD_FONT)) return rd_isWord(token, marked);
     marked = false;
-    return !(plainBits_ & WB_BAD) && (plainBits_ & WB_NOTROMAN) && plainLetters_ >= 2;
+    if ((plainBits_ & WB_BAD) || !(plainBits_ & WB_NOTROMAN)) return false;
+    // Without an extra character every character is a letter; with one,
+    // which is rare, the letters are counted.
+    if (!(plainBits_ & WB_EXTRA)) return length_ >= 2;
+    int letters = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(token); *p && letters < 2; ++p)
+        letters += tables.wordBits[*p] & WB_LETTER;
+    return letters >= 2;
 }
 
 // A token of plain characters alone holds neither "~" nor a zero byte

@@ -77,10 +77,9 @@ private:
     int plainRun(char* buffer, int& i, int limit);
     bool isWord(const char* token, bool& marked) const;
 
-    // What cutToken learnt of the token it cut: the word bits and letters
+    // What cutToken learnt of the token it cut: the word bits
     // of its plain runs' characters, and whether any other was stored.
     unsigned char plainBits_ = 0;
-    int plainLetters_ = 0;
     bool general_ = false;
     int length_ = 0; // of the token cut
 };
