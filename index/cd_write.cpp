@@ -1,6 +1,5 @@
 #include "index/cd_write.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,38 +40,10 @@ bool fontHeader(SdOutput& out) {
                          FontHeaderForm::Structured) == 0;
 }
 
-// The directory part of `path` for a file beside it ("." for a bare name).
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes sure what was written to the file `name` is on the disk.
-bool syncFile(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void syncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A fresh, empty file beside `path` with the permissions a new file gets.
 std::string createTemporary(const std::string& path) {
-    std::string name = directoryOf(path) + "/.vorlex-XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return "";
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    std::string name = pl_createUnique(pl_directoryOf(path), ".vorlex-");
+    if (!name.empty()) ::chmod(name.c_str(), pl_newFileMode());
     return name;
 }
 
@@ -88,7 +59,7 @@ bool writeTemporary(const std::string& name, HashTable& table, int entries) {
     if (!file.create(name, runSettings.indexLineEnd)) return false;
     SdTextOutput out(file);
     bool ok = cd_writeDocument(out, table, entries);
-    return file.close() && ok && syncFile(name);
+    return file.close() && ok && pl_syncFile(name);
 }
 
 } // namespace
@@ -286,6 +257,6 @@ void cd_write(const std::string& path, HashTable& table) {
         cd_report("cd_write", ms_writeError, path.c_str());
         return;
     }
-    syncDirectory(directoryOf(path));
+    pl_syncDirectory(pl_directoryOf(path));
     std::printf("%ld %s\n", entryCounter, ms_wordsWritten);
 }

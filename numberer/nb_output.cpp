@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,44 +22,6 @@ bool stepRefused() {
     return failingStep != 0 && stepsTaken == failingStep;
 }
 
-std::string directoryOf(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// A new, empty file of a unique name in `dir`; "" when none can be made.
-std::string uniqueFile(const std::string& dir) {
-    std::string pattern = dir + "/.tallix-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0) return "";
-    close(fd);
-    return buf.data();
-}
-
-mode_t freshMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-bool syncFile(const std::string& name) {
-    int fd = open(name.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
-void syncDirectory(const std::string& name) {
-    int fd = open(directoryOf(name).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd); // best effort: some file systems refuse it
-    close(fd);
-}
-
 bool copyFile(const std::string& from, const std::string& to) {
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) return false;
@@ -74,13 +35,13 @@ bool copyFile(const std::string& from, const std::string& to) {
     if (out && std::fclose(out) != 0) ok = false;
     struct stat st;
     if (ok && stat(from.c_str(), &st) == 0) chmod(to.c_str(), st.st_mode & 07777);
-    return ok && syncFile(to);
+    return ok && pl_syncFile(to);
 }
 
 // A second name for the file at `name` in the directory of `near`: a hard
 // link where the file system allows one, else a synced copy.
 std::string keepAside(const std::string& name, const std::string& near) {
-    std::string aside = uniqueFile(directoryOf(near));
+    std::string aside = pl_createUnique(pl_directoryOf(near), ".tallix-");
     if (aside.empty()) return "";
     unlink(aside.c_str());
     if (!stepRefused() && link(name.c_str(), aside.c_str()) == 0) return aside;
@@ -107,10 +68,10 @@ SafeOutput::~SafeOutput() { abandon(); }
 bool SafeOutput::create(const std::string& target, LineEnd ends, const std::string& modeFrom) {
     abandon();
     if (pl_isDirectory(target)) return false;
-    std::string temp = uniqueFile(directoryOf(target));
+    std::string temp = pl_createUnique(pl_directoryOf(target), ".tallix-");
     if (temp.empty()) return false;
     struct stat st;
-    mode_t mode = stat(modeFrom.c_str(), &st) == 0 ? (st.st_mode & 07777) : freshMode();
+    mode_t mode = stat(modeFrom.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(pl_newFileMode());
     if (chmod(temp.c_str(), mode) != 0 || !out_.create(temp, ends)) {
         unlink(temp.c_str());
         return false;
@@ -141,7 +102,7 @@ void SafeOutput::detach() {
 
 bool SafeOutput::commit(const std::string& backup) {
     if (temp_.empty()) return false;
-    bool written = !stepRefused() && out_.close() && !stepRefused() && syncFile(temp_);
+    bool written = !stepRefused() && out_.close() && !stepRefused() && pl_syncFile(temp_);
     if (!written) {
         abandon();
         return false;
@@ -166,6 +127,6 @@ bool SafeOutput::commit(const std::string& backup) {
         rename(aside.c_str(), target_.c_str());
         return false;
     }
-    syncDirectory(target_);
+    pl_syncDirectory(pl_directoryOf(target_));
     return true;
 }
