@@ -21,6 +21,21 @@ inline std::string cf(const std::string& text) {
     return "(F 2)" + text + "(F 1)";
 }
 
+// Fixture text in which "{x}" stands for x in the counter font (see cf).
+inline std::string t(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '{') {
+            size_t close = s.find('}', i);
+            out += cf(s.substr(i + 1, close - i - 1));
+            i = close;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 // A document whose body is one block of the given paragraph runs, written
 // exactly as the format writer writes it, so that expected outputs are
 // documents of the same shape.

@@ -10,21 +10,7 @@ namespace {
 
 using tallixtest::Book;
 using tallixtest::doc;
-
-// "{x}" stands for x in the counter font, followed by a return to font 1.
-std::string t(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '{') {
-            size_t close = s.find('}', i);
-            out += tallixtest::cf(s.substr(i + 1, close - i - 1));
-            i = close;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
+using tallixtest::t;
 
 // Chapters whose own level is never written (depth 0), equations in them.
 const char* kChapters = "H - I . 0\nE H 1 . 1\n";

@@ -10,22 +10,8 @@ namespace {
 
 using tallixtest::Book;
 using tallixtest::doc;
+using tallixtest::t;
 using tallixtest::report;
-
-// "{x}" stands for x in the counter font, followed by a return to font 1.
-std::string t(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '{') {
-            size_t close = s.find('}', i);
-            out += tallixtest::cf(s.substr(i + 1, close - i - 1));
-            i = close;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 const char* kStyles = "* counters of the cases\n"
                       "E - 1 . 1\n"
