@@ -2,15 +2,12 @@
 // standard output) checked through death tests.
 #pragma once
 
-#include <dirent.h>
+#include "tests/e2e_support.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,23 +23,6 @@ inline std::string literal(const std::string& text) {
     return re;
 }
 
-inline void removeTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") removeTree(path + "/" + n);
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 // A fresh directory that is the working directory while the object lives.
 class ScratchCwd {
 public:
@@ -50,46 +30,28 @@ public:
         char* here = getcwd(nullptr, 0);
         previous_ = here ? here : ".";
         std::free(here);
-        std::string pattern = testing::TempDir() + "nbtest-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path_ = mkdtemp(buf.data()) ? buf.data() : "";
-        if (path_.empty() || chdir(path_.c_str()) != 0) ADD_FAILURE() << "no scratch directory";
+        if (chdir(dir_.path().c_str()) != 0) ADD_FAILURE() << "no scratch directory";
     }
     ~ScratchCwd() {
         if (chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_;
-        removeTree(path_);
     }
     ScratchCwd(const ScratchCwd&) = delete;
     ScratchCwd& operator=(const ScratchCwd&) = delete;
 
     static void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
+        e2e::writeFile(name, bytes);
     }
+    // The file's bytes, or "<missing>" when there is no such file.
     static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) return "<missing>";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        if (access(name.c_str(), R_OK) != 0) return "<missing>";
+        return e2e::readFile(name);
     }
     // The names in the directory, sorted, without "." and "..".
-    static std::vector<std::string> list(const std::string& dir = ".") {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") names.push_back(n);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static std::vector<std::string> list(const std::string& dir = ".") { return e2e::listDir(dir); }
 
 private:
     std::string previous_;
-    std::string path_;
+    e2e::ScratchDir dir_; // removed after the destructor has left it
 };
 
 } // namespace nbtest

@@ -63,9 +63,11 @@ bool ScratchDir::exists(const std::string& name) const {
     return lstat(file(name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> ScratchDir::list() const {
+std::vector<std::string> ScratchDir::list() const { return listDir(path_); }
+
+std::vector<std::string> listDir(const std::string& dir) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(path_.c_str())) {
+    if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             if (n != "." && n != "..") names.push_back(n);

@@ -43,5 +43,7 @@ RunResult run(const std::string& prog, const std::vector<std::string>& args,
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// The entry names of directory `dir`, sorted, without "." and "..".
+std::vector<std::string> listDir(const std::string& dir);
 
 } // namespace e2e
