@@ -1,6 +1,7 @@
 #include "index/ha.h"
 
 #include "index/test_alloc.h"
+#include "index/test_encoded.h"
 
 #include "index/build.h"
 #include "platform/tx.h"
@@ -21,28 +22,8 @@
 
 namespace {
 
-class WordTable : public ::testing::TestWithParam<const IndexBuild*> {
+class WordTable : public EncodedTest {
   protected:
-    void SetUp() override {
-        setBuild(*GetParam());
-        squiggle[1] = symbolFont;
-    }
-    void TearDown() override {
-        setBuild(vorlexBuild);
-        squiggle[1] = ' ';
-        dr_sortBuiltin();
-    }
-    // "a~b" in the test texts stands for a phrase joined by the separator.
-    static std::string text(const std::string& tilded) {
-        std::string out;
-        for (char c : tilded) {
-            if (c == '~')
-                out += squiggle;
-            else
-                out += c;
-        }
-        return out;
-    }
     static Word* word(const std::string& tilded, int chapter = 1, int page = 1,
                       int type = WD_NONE) {
         Word* w = new Word(text(tilded).c_str(), chapter, page);
@@ -53,15 +34,7 @@ class WordTable : public ::testing::TestWithParam<const IndexBuild*> {
     HashTable table{WORDTABLESIZE, cd_hash};
 };
 
-INSTANTIATE_TEST_SUITE_P(Builds, WordTable, ::testing::Values(&vorlexBuild, &vorlex3Build),
-                         [](const auto& info) { return std::string(info.param->programName); });
-
-std::string pagesOf(const PageList& list) {
-    std::string out;
-    for (const PageRef& r : list)
-        out += std::to_string(r.chapter) + "-" + std::to_string(r.page) + " ";
-    return out;
-}
+INSTANTIATE_FOR_BUILDS(WordTable);
 
 int entries(const HashTable& table) {
     int n = 0;

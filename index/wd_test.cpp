@@ -117,6 +117,7 @@ TEST(PageNumberText, RomanRoundTripUpToItsExactRange) {
 } // namespace
 
 #include "index/build.h"
+#include "index/test_encoded.h"
 #include "screen/dr_collate.h"
 #include "screen/ft.h"
 
@@ -126,41 +127,8 @@ TEST(PageNumberText, RomanRoundTripUpToItsExactRange) {
 
 namespace {
 
-// Runs a test under one build's encoding, with the separator's font byte set
-// to the symbol font as the driver does.
-class Encoded : public ::testing::TestWithParam<const IndexBuild*> {
-  protected:
-    void SetUp() override {
-        setBuild(*GetParam());
-        squiggle[1] = symbolFont;
-    }
-    void TearDown() override {
-        setBuild(vorlexBuild);
-        squiggle[1] = ' ';
-        dr_sortBuiltin();
-    }
-    // Joins words with the separator: "a~b" in the test texts.
-    static std::string text(const std::string& tilded) {
-        std::string out;
-        for (char c : tilded) {
-            if (c == '~')
-                out += squiggle;
-            else
-                out += c;
-        }
-        return out;
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(Builds, Encoded, ::testing::Values(&vorlexBuild, &vorlex3Build),
-                         [](const auto& info) { return std::string(info.param->programName); });
-
-std::string pagesOf(const PageList& list) {
-    std::string out;
-    for (const PageRef& r : list)
-        out += std::to_string(r.chapter) + "-" + std::to_string(r.page) + " ";
-    return out;
-}
+class Encoded : public EncodedTest {};
+INSTANTIATE_FOR_BUILDS(Encoded);
 
 TEST(PageListTest, KeepsPairsOrderedAndUnique) {
     struct Case {

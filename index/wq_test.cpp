@@ -2,6 +2,7 @@
 
 #include "index/build.h"
 #include "index/test_alloc.h"
+#include "index/test_encoded.h"
 #include "screen/ft.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +13,12 @@
 
 namespace {
 
-class PhraseQueue : public ::testing::TestWithParam<const IndexBuild*> {
+class PhraseQueue : public EncodedTest {
   protected:
-    void SetUp() override {
-        setBuild(*GetParam());
-        squiggle[1] = symbolFont;
-    }
     void TearDown() override {
         while (Word* w = queue.remove())
             delete w;
-        setBuild(vorlexBuild);
-        squiggle[1] = ' ';
-    }
-    static std::string text(const std::string& tilded) {
-        std::string out;
-        for (char c : tilded) {
-            if (c == '~')
-                out += squiggle;
-            else
-                out += c;
-        }
-        return out;
+        EncodedTest::TearDown();
     }
     Word* push(const std::string& tilded, int page = 1) {
         return queue.add(new Word(text(tilded).c_str(), 1, page));
@@ -47,8 +33,7 @@ class PhraseQueue : public ::testing::TestWithParam<const IndexBuild*> {
     WordQueue queue{MAXPHRASELEN};
 };
 
-INSTANTIATE_TEST_SUITE_P(Builds, PhraseQueue, ::testing::Values(&vorlexBuild, &vorlex3Build),
-                         [](const auto& info) { return std::string(info.param->programName); });
+INSTANTIATE_FOR_BUILDS(PhraseQueue);
 
 TEST_P(PhraseQueue, FullQueueRefuses) {
     EXPECT_TRUE(queue.isempty());
