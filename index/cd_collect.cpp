@@ -254,8 +254,6 @@ Word* cd_addWord(HashTable& table, Word* word) {
     return entry;
 }
 
-void cd_forgetPhrases() { phraseStarts.clear(); }
-
 int cd_readWords(Document& doc, HashTable& table) {
     WordQueue queue(MAXPHRASELEN);
     int result = readWords(doc, table, queue);

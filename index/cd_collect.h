@@ -20,9 +20,6 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
 // known phrase can start with. Every add during reading goes through here.
 Word* cd_addWord(HashTable& table, Word* word);
 
-// Forgets those notes (a test's fresh table).
-void cd_forgetPhrases();
-
 // Collects the words of the paragraph `doc` is scanning (and of the cells of
 // its boxes). 0 when the user quit in the word review, 1 at its end.
 int cd_readWords(Document& doc, HashTable& table);
