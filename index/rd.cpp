@@ -39,7 +39,6 @@ bool isRoman(int c) { return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c =
 
 struct CharTables {
     bool separator[256] = {};
-    bool wordExtra[256] = {};
     char fontChar[256] = {};
     unsigned char wordClass[256] = {};
     unsigned char plainClass[256] = {};
@@ -50,6 +49,7 @@ struct CharTables {
     unsigned char plainStep[256] = {};
     CharTables() {
         for (const char* p = separators; *p; ++p) separator[static_cast<unsigned char>(*p)] = true;
+        bool wordExtra[256] = {};
         for (const char* p = wordExtras; *p; ++p) wordExtra[static_cast<unsigned char>(*p)] = true;
         for (int c = 0; c < 256; ++c) {
             fontChar[c] = static_cast<char>(ft_font2char(c));
