@@ -232,9 +232,38 @@ int keepGroup(BufRef& extra, SdInput& f, const char* tag) {
     return done;
 }
 
-int readBoxGroup(Box& box, size_t& count, SdInput& f, int depth) {
-    char tag[SD_TAGLEN];
-    sd_readTag(f, tag, SD_TAGLEN);
+constexpr int SD_NOTMINE = -1;
+
+// Reads to the end of the group, handing the tag of every group opened to
+// `group`; what it returns SD_NOTMINE for, and every byte between groups
+// but line feeds (escape pairs whole), is kept verbatim in `kept`.
+template <class OnGroup> int readKeeping(SdInput& f, BufRef& kept, OnGroup group) {
+    auto text = [&kept]() -> Buffer& {
+        if (!kept) sd_create<Buffer>(kept);
+        return *kept.get();
+    };
+    for (;;) {
+        int c = f.get();
+        if (c == SD_EOF) return 0;
+        if (c == ')') return 1;
+        int done = 1;
+        if (c == '(') {
+            char tag[SD_TAGLEN];
+            sd_readTag(f, tag, SD_TAGLEN);
+            done = group(tag);
+            if (done == SD_NOTMINE) done = keepGroup(kept, f, tag);
+        } else if (c == '\\') {
+            done = copyEscape(f, text());
+        } else if (c != '\n') {
+            text().append(c);
+        }
+        if (!done) return 0;
+    }
+}
+
+// The group of `tag` just opened in a box; SD_NOTMINE for a group the head
+// keeps verbatim.
+int readBoxGroup(Box& box, size_t& count, SdInput& f, const char* tag, int depth) {
     CellArray& cells = *box.cells.as<CellArray>();
     if (isTag(tag, "T") && count < cells.slots()) return readRun(cells.slot(count++), f, depth);
     if (isTag(tag, "T")) return keepGroup(box.extra, f, tag);
@@ -242,7 +271,7 @@ int readBoxGroup(Box& box, size_t& count, SdInput& f, int depth) {
         readDim(box, cells, count, f, *box.head.get());
         return sd_skipGroup(f);
     }
-    return sd_copyGroup(f, box.head, tag, nullptr, nullptr);
+    return SD_NOTMINE;
 }
 
 int readBox(Box& box, SdInput& f, int depth) {
@@ -251,22 +280,8 @@ int readBox(Box& box, SdInput& f, int depth) {
     box.ncells = box.ncols = 0;
     box.extra.release();
     size_t count = 0;
-    int done = 1;
-    for (;;) {
-        int c = f.get();
-        if (c == SD_EOF) {
-            done = 0;
-        } else if (c == ')') {
-            break;
-        } else if (c == '(') {
-            done = readBoxGroup(box, count, f, depth);
-        } else if (c == '\\') {
-            done = copyEscape(f, *head);
-        } else if (c != '\n') {
-            head->append(c);
-        }
-        if (!done) break;
-    }
+    int done = readKeeping(f, box.head,
+                           [&](const char* tag) { return readBoxGroup(box, count, f, tag, depth); });
     head->terminate();
     return done;
 }
@@ -310,8 +325,6 @@ int readPar(Paragraph& par, SdInput& f, int depth) {
     return done;
 }
 
-constexpr int SD_NOTMINE = -1;
-
 // The group of `tag` just opened in a block; SD_NOTMINE for a group that is
 // neither NPARS nor PAR.
 int readBlockGroup(Block& block, size_t& count, SdInput& f, const char* tag, int depth) {
@@ -331,33 +344,6 @@ int readBlockGroup(Block& block, size_t& count, SdInput& f, const char* tag, int
         return sd_skipGroup(f);
     }
     return SD_NOTMINE;
-}
-
-// Reads to the end of the group, handing the tag of every group opened to
-// `group`; what it returns SD_NOTMINE for, and every byte between groups
-// but line feeds (escape pairs whole), is kept verbatim in `kept`.
-template <class OnGroup> int readKeeping(SdInput& f, BufRef& kept, OnGroup group) {
-    auto text = [&kept]() -> Buffer& {
-        if (!kept) sd_create<Buffer>(kept);
-        return *kept.get();
-    };
-    for (;;) {
-        int c = f.get();
-        if (c == SD_EOF) return 0;
-        if (c == ')') return 1;
-        int done = 1;
-        if (c == '(') {
-            char tag[SD_TAGLEN];
-            sd_readTag(f, tag, SD_TAGLEN);
-            done = group(tag);
-            if (done == SD_NOTMINE) done = keepGroup(kept, f, tag);
-        } else if (c == '\\') {
-            done = copyEscape(f, text());
-        } else if (c != '\n') {
-            text().append(c);
-        }
-        if (!done) return 0;
-    }
 }
 
 int readBlock(Block& block, SdInput& f, int depth) {
