@@ -342,28 +342,32 @@ int sd_effChar(const BufRef& run, size_t pos) {
     return runOf(run)->at(pos);
 }
 
-const Box& sd_boxAt(const BufRef& run, size_t pos) {
+namespace {
+
+// The side-table record of the element of `type` at pos; `none` for any
+// other element or a run without it.
+template <class T>
+const T& sideAt(const BufRef& run, size_t pos, int type,
+                const T* (TextRun::*record)(uint32_t) const, const T& none) {
     uint32_t index;
     const TextRun* r = run.as<TextRun>();
-    if (!r || sd_type(run, pos) != TX_BOX || !indexAt(*r, pos, index)) return emptyBox;
-    const Box* box = r->box(index);
-    return box ? *box : emptyBox;
+    if (!r || sd_type(run, pos) != type || !indexAt(*r, pos, index)) return none;
+    const T* found = (r->*record)(index);
+    return found ? *found : none;
+}
+
+} // namespace
+
+const Box& sd_boxAt(const BufRef& run, size_t pos) {
+    return sideAt(run, pos, TX_BOX, &TextRun::box, emptyBox);
 }
 
 const Block& sd_blockAt(const BufRef& run, size_t pos) {
-    uint32_t index;
-    const TextRun* r = run.as<TextRun>();
-    if (!r || sd_type(run, pos) != TX_BLOCK || !indexAt(*r, pos, index)) return emptyBlock;
-    const Block* block = r->block(index);
-    return block ? *block : emptyBlock;
+    return sideAt(run, pos, TX_BLOCK, &TextRun::block, emptyBlock);
 }
 
 const BufRef& sd_groupAt(const BufRef& run, size_t pos) {
-    uint32_t index;
-    const TextRun* r = run.as<TextRun>();
-    if (!r || sd_type(run, pos) != TX_GROUP || !indexAt(*r, pos, index)) return emptyRef;
-    const BufRef* group = r->group(index);
-    return group ? *group : emptyRef;
+    return sideAt(run, pos, TX_GROUP, &TextRun::group, emptyRef);
 }
 
 int sd_eAt(const BufRef& run, size_t pos) {
