@@ -41,7 +41,7 @@ int sd_writeMarked(const char* text, SdOutput& f) {
         if (*p == SD_FONTMARK) {
             if (!p[1]) break;
             ++p;
-            bool ok = f.print("(F ") && f.printNumber(sd_fontOfChar(*p)) && f.put(')');
+            bool ok = sd_writeFont(sd_fontOfChar(*p), f);
             result = ok ? ')' : -1;
         } else {
             result = f.put(*p) ? *p : -1;

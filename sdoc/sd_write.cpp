@@ -113,9 +113,7 @@ class Writer {
     void writeChar(Frame& fr, int c, int font) {
         if (c != ' ' && font != fr.font) {
             fr.font = font;
-            f_.print("(F ");
-            f_.printNumber(font);
-            f_.put(')');
+            sd_writeFont(font, f_);
         }
         if (c == '\\' || c == '(' || c == ')') f_.put('\\');
         f_.put(c);
@@ -255,6 +253,10 @@ bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit) {
 
 bool sd_writeBox(const Box& box, SdOutput& f) {
     return Writer(f).run(Frame{.kind = Frame::BOX, .box = &box});
+}
+
+bool sd_writeFont(int font, SdOutput& f) {
+    return f.print("(F ") && f.printNumber(font) && f.put(')');
 }
 
 bool sd_writeE(int ch, SdOutput& f) {

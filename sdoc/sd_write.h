@@ -36,6 +36,8 @@ bool sd_writeBlock(const Block& block, SdOutput& f);
 bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit);
 // A BOX group; nothing for a box without head.
 bool sd_writeBox(const Box& box, SdOutput& f);
+// "(F n)": the characters after it are in font n.
+bool sd_writeFont(int font, SdOutput& f);
 bool sd_writeE(int ch, SdOutput& f);
 bool sd_writeMcell(const Mcell& m, SdOutput& f);
 // The retained text; nothing when there is none.
