@@ -268,7 +268,7 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
     for (const std::string& name : files) {
         if (quit) break;
         if (isIndexName(name)) {
-            cd_readDict(name, table, 2);
+            cd_readDict(name, table, DICT_INPUT);
             continue;
         }
         TextInput file;
