@@ -24,6 +24,7 @@ namespace {
 long entryCounter = 0;
 bool writeFailed = false;
 SdOutput* output = nullptr;
+int pageStyle = CS_PLAIN; // the style of the first page number, for every entry
 
 constexpr size_t PIECELEN = 48;
 
@@ -188,7 +189,7 @@ void cd_printword(Word* word) {
     SdOutput& out = *output;
     if (!sd_writeEntryOpen(out, runSettings.pageColumn) ||
         !word->printto(out, runSettings.pageColumn, runSettings.rightMargin,
-                       wd_style(runSettings.firstPage.c_str())))
+                       pageStyle))
         writeFailed = true;
     if (++entryCounter % 100 == 0) std::printf("%ld %s\r", entryCounter, ms_wordsWritten);
     if (!writeFailed && !out.print(")\n")) writeFailed = true;
@@ -198,6 +199,7 @@ int cd_compare(const Word* const* a, const Word* const* b) { return wordcomp((*a
 
 bool cd_writeDocument(SdOutput& out, HashTable& table, int entries) {
     output = &out;
+    pageStyle = wd_style(runSettings.firstPage.c_str());
     entryCounter = 0;
     writeFailed = !(out.print("(QUILLMARK 4)\n") && fontHeader(out) && sd_writeDocHeader(out) &&
                     sd_writeMainOpen(out, entries + 6));
