@@ -59,8 +59,11 @@ public:
 
 const char* STYLES = "H - I\nS H 1 . 2\nE S 1 . 1\nF P\n";
 
-// One pass over a document, as a document pass would walk it.
-void walk(int pass, Cells& doc) {
+// Walks a document as a document pass would: steps the page at each page
+// mark and hands each counter-font variable, with its recognition fault, to
+// `visit`; stops early, returning false, when `visit` does.
+template <class Visit>
+bool forEachVar(Cells& doc, Visit visit) {
     for (long pos = 0; pos < static_cast<long>(doc.cells.size());) {
         if (doc.cells[pos].ch == '|' && doc.cells[pos].font == 1) {
             stepPage();
@@ -72,19 +75,33 @@ void walk(int pass, Cells& doc) {
             continue;
         }
         CounterVar var;
-        if (const char* fault = recogniseVar(doc, pos, var)) error(fault, locationText(false));
-        applyVar(pass, doc, var, [] { return locationText(false); });
+        const char* fault = recogniseVar(doc, pos, var);
+        if (!visit(fault, var)) return false;
         pos = var.end;
     }
+    return true;
+}
+
+// One pass over a document.
+void walk(int pass, Cells& doc) {
+    forEachVar(doc, [&](const char* fault, CounterVar& var) {
+        if (fault) error(fault, locationText(false));
+        applyVar(pass, doc, var, [] { return locationText(false); });
+        return true;
+    });
+}
+
+void loadStyles(const char* styles) {
+    counters.clear();
+    oldCounters.clear();
+    readStylesText(oldCounters, styles);
+    readStylesText(counters, styles);
 }
 
 void startRun(const char* styles) {
     runStateClear();
     tablesClear();
-    counters.clear();
-    oldCounters.clear();
-    readStylesText(oldCounters, styles);
-    readStylesText(counters, styles);
+    loadStyles(styles);
 }
 
 void startPass() {
@@ -109,10 +126,7 @@ std::vector<std::string> number(const std::vector<std::string>& book, bool remov
     }
     runStateClear();
     curFile = "CH1.QMK";
-    counters.clear();
-    oldCounters.clear();
-    readStylesText(oldCounters, styles);
-    readStylesText(counters, styles);
+    loadStyles(styles);
     settings.removeVars = removeVars;
     std::vector<Cells> docs;
     for (const std::string& d : book) docs.emplace_back(d);
@@ -135,32 +149,18 @@ std::string number1(const std::string& doc, bool removeVars = false) { return nu
 
 // A run that reports a fault by returning false instead of ending the program.
 bool walkOrFail(int pass, Cells& doc) {
-    for (long pos = 0; pos < static_cast<long>(doc.cells.size());) {
-        if (doc.cells[pos].ch == '|' && doc.cells[pos].font == 1) {
-            stepPage();
-            ++pos;
-            continue;
-        }
-        if (doc.fontAt(pos) != CF || doc.charAt(pos) == ' ') {
-            ++pos;
-            continue;
-        }
-        CounterVar var;
-        if (recogniseVar(doc, pos, var)) return false;
+    return forEachVar(doc, [&](const char* fault, CounterVar& var) {
+        if (fault) return false;
         if (pass == 1 && collectVar(var)) return false;
         if (pass == 2) applyVar(2, doc, var, [] { return std::string(); });
-        pos = var.end;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool tryNumber(std::string& doc, bool removeVars, const char* styles) {
     tablesClear();
     runStateClear();
-    counters.clear();
-    oldCounters.clear();
-    readStylesText(oldCounters, styles);
-    readStylesText(counters, styles);
+    loadStyles(styles);
     settings.removeVars = removeVars;
     Cells cells(doc);
     startPass();
