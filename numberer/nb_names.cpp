@@ -30,25 +30,14 @@ std::string statIdentity(const struct stat& st) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-void splitPath(const std::string& name, std::string& dir, std::string& base) {
-    std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        base = name;
-    } else {
-        dir = slash == 0 ? "/" : name.substr(0, slash);
-        base = name.substr(slash + 1);
-    }
-}
-
 } // namespace
 
 std::string fileIdentity(const std::string& name) {
     struct stat st;
     if (stat(name.c_str(), &st) == 0) return statIdentity(st);
     // Not there yet: the directory it would be made in, and its entry name.
-    std::string dir, base;
-    splitPath(name, dir, base);
+    std::string dir = pl_directoryOf(name);
+    std::string base = name.substr(name.rfind('/') + 1); // npos + 1: the whole name
     if (stat(dir.c_str(), &st) == 0) return statIdentity(st) + "/" + base;
     char* real = realpath(dir.c_str(), nullptr);
     std::string where = real ? real : dir;
