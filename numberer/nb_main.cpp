@@ -133,7 +133,6 @@ void renumberPass(const RunFiles& files) {
         tocPending = nullptr;
         if (!toc.commit()) error("Error writing file", files.tocFile);
     }
-    tocPending = nullptr;
 }
 
 int runNumberer(int argc, const char* const* argv) {
