@@ -48,23 +48,16 @@ void linePass(int pass, const DocumentIO& io) {
 
 void closeToc(TextOutput& toc) { toc.write("CLOSE\n"); }
 
-NumbererBuild lineBuild() {
+// The tallix build with the given document pass and table closing.
+NumbererBuild tallixWith(DocumentPassFn pass, TocCloseFn close) {
     NumbererBuild b = tallixBuild;
-    b.documentPass = linePass;
-    b.tocClose = closeToc;
+    b.documentPass = pass;
+    b.tocClose = close;
     return b;
 }
 
-const NumbererBuild testBuild = lineBuild();
-
-NumbererBuild passlessBuild() {
-    NumbererBuild b = tallixBuild;
-    b.documentPass = nullptr;
-    b.tocClose = nullptr;
-    return b;
-}
-
-const NumbererBuild noPassBuild = passlessBuild();
+const NumbererBuild testBuild = tallixWith(linePass, closeToc);
+const NumbererBuild noPassBuild = tallixWith(nullptr, nullptr);
 
 int run(const Words& words) {
     std::vector<const char*> argv{"tallix"};
