@@ -6,23 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "sdoc/sd_test_trees.h"
+
 namespace {
 
-BufRef text(std::string_view s) {
-    BufRef ref;
-    sd_create<Buffer>(ref)->append(s);
-    ref->terminate();
-    return ref;
-}
-
-Box makeBox(std::string_view head, int rows, int cols) {
-    Box box;
-    box.head = text(head);
-    sd_create<CellArray>(box.cells)->attach(size_t(rows * cols));
-    box.ncells = rows * cols;
-    box.ncols = cols;
-    return box;
-}
+using sd_test::makeBox;
+using sd_test::text;
 
 // Cell i of the box, a fresh run ended later by `end`.
 TextRun* cell(Box& box, size_t i) { return sd_create<TextRun>(box.cells.as<CellArray>()->slot(i)); }

@@ -4,31 +4,20 @@
 
 #include <string>
 
+#include "sdoc/sd_test_trees.h"
+
 using namespace std::string_literals;
 
 namespace {
 
 // Builders for hand-made trees.
-BufRef text(std::string_view s) {
-    BufRef ref;
-    sd_create<Buffer>(ref)->append(s);
-    ref->terminate();
-    return ref;
-}
+using sd_test::makeBox;
+using sd_test::text;
 
 TextRun* newRun(BufRef& ref) { return sd_create<TextRun>(ref); }
 
 void chars(TextRun* run, std::string_view s, int font) {
     for (unsigned char c : s) run->appendChar(c, font);
-}
-
-Box makeBox(std::string_view head, int rows, int cols) {
-    Box box;
-    box.head = text(head);
-    sd_create<CellArray>(box.cells)->attach(size_t(rows * cols));
-    box.ncells = rows * cols;
-    box.ncols = cols;
-    return box;
 }
 
 BufRef& cellSlot(Box& box, size_t i) { return box.cells.as<CellArray>()->slot(i); }
