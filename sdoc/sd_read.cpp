@@ -11,9 +11,6 @@ bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) ==
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-// White space as "%d" skips it.
-bool isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // "(", the tag and a blank, written so that it reads back as the same tag:
 // the bytes that could only have come from escape pairs get their backslash.
 template <class Put> void putOpening(const char* tag, Put put) {
@@ -371,6 +368,8 @@ int readNested(SdInput& f, Block& block, int depth) {
 
 int sd_isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+int sd_isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 void sd_readTag(SdInput& f, char* buf, int n) {
     if (n <= 0) return;
     int stored = 0;
@@ -408,7 +407,7 @@ void sd_echoTag(const char* tag, SdOutput* echo1, SdOutput* echo2) {
 
 int sd_readNumber(SdInput& f, int& out) {
     int c = f.get();
-    while (isNumberSpace(c)) c = f.get();
+    while (sd_isNumberSpace(c)) c = f.get();
     bool negative = c == '-';
     if (c == '-' || c == '+') c = f.get();
     if (!isDigit(c)) {

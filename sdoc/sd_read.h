@@ -21,6 +21,9 @@ constexpr int SD_MAXNEST = 100;  // levels of boxes and notes read as such
 
 // 1 for blank, tab and line feed.
 int sd_isWhite(int c);
+// 1 for the white space a number may start after: blank, tab, line feed,
+// vertical tab, form feed, carriage return.
+int sd_isNumberSpace(int c);
 
 // Reads a tag into buf (n bytes, NUL-terminated; at most n - 1 stored). The
 // white space that ends it is consumed, a closing parenthesis left in the

@@ -22,9 +22,6 @@ template <class F> auto orOutOfMemory(F f) {
 
 constexpr long MAXNUMBER = 2147483647; // numbers read saturate here, so sums cannot overflow
 
-// White space as the formatted number input skips it.
-bool isNumberSpace(int c) { return sd_isWhite(c) || c == '\r' || c == '\v' || c == '\f'; }
-
 int byteAt(std::string_view text, size_t pos) {
     return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
 }
@@ -32,7 +29,7 @@ int byteAt(std::string_view text, size_t pos) {
 // A decimal number at pos (leading white space skipped, optional sign);
 // `end` receives the position after it.
 std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = nullptr) {
-    while (isNumberSpace(byteAt(text, pos))) ++pos;
+    while (sd_isNumberSpace(byteAt(text, pos))) ++pos;
     bool negative = byteAt(text, pos) == '-';
     if (negative || byteAt(text, pos) == '+') ++pos;
     if (!std::isdigit(byteAt(text, pos))) return std::nullopt;
