@@ -405,12 +405,11 @@ void Word::flip(int n) {
     const size_t length = std::strlen(word);
     const int compared = build().separatorMatch;
     // The n-th separator from the end; one that would run past the end of the
-    // text is not a separator.
+    // text is not a separator, so the search starts a whole separator back.
     size_t at = 0;
     int found = 0;
-    for (long pos = static_cast<long>(length) - 4; pos >= 0 && found < n; --pos) {
-        if (separatorAt(word + pos, compared) &&
-            static_cast<size_t>(pos) + SEPARATORLEN <= length) {
+    for (long pos = static_cast<long>(length) - SEPARATORLEN; pos >= 0 && found < n; --pos) {
+        if (separatorAt(word + pos, compared)) {
             ++found;
             at = static_cast<size_t>(pos);
         }
