@@ -9,7 +9,8 @@ bool readTextFile(const std::string& name, std::string& text) {
     if (pl_isDirectory(name)) return false;
     TextInput in;
     if (!in.open(name)) return false;
-    for (int ch; (ch = in.get()) != EOF;) text += static_cast<char>(ch);
+    for (const unsigned char *begin, *end; in.takeBlock(begin, end);)
+        text.append(reinterpret_cast<const char*>(begin), std::size_t(end - begin));
     // Stopping short would pass for the file's end.
     if (in.failed()) error("Error reading file", name);
     return true;
