@@ -179,53 +179,9 @@ void BufRef::release() {
 
 // ---- fixed arrays
 
-CellArray::~CellArray() {
-    while (!cells_.empty()) cells_.pop_back();
-}
+const BufRef& CellArray::cell(size_t i) const { return at(i, emptyRef); }
 
-void CellArray::attach(size_t slots) {
-    markAttached();
-    slots_ = slots;
-    while (cells_.size() > slots_) cells_.pop_back();
-}
-
-const BufRef& CellArray::cell(size_t i) const { return i < cells_.size() ? cells_[i] : emptyRef; }
-
-BufRef& CellArray::slot(size_t i) {
-    try {
-        if (i >= cells_.size()) cells_.resize(i + 1);
-    } catch (const std::bad_alloc&) {
-        sd_outOfMemory();
-    } catch (const std::length_error&) {
-        sd_outOfMemory();
-    }
-    return cells_[i];
-}
-
-ParArray::~ParArray() {
-    while (!pars_.empty()) pars_.pop_back();
-}
-
-void ParArray::attach(size_t slots) {
-    markAttached();
-    slots_ = slots;
-    while (pars_.size() > slots_) pars_.pop_back();
-}
-
-const Paragraph& ParArray::par(size_t i) const {
-    return i < pars_.size() ? pars_[i] : emptyParagraph;
-}
-
-Paragraph& ParArray::slot(size_t i) {
-    try {
-        if (i >= pars_.size()) pars_.resize(i + 1);
-    } catch (const std::bad_alloc&) {
-        sd_outOfMemory();
-    } catch (const std::length_error&) {
-        sd_outOfMemory();
-    }
-    return pars_[i];
-}
+const Paragraph& ParArray::par(size_t i) const { return at(i, emptyParagraph); }
 
 // ---- TextRun
 

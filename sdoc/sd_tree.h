@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -189,43 +190,58 @@ struct Mcell {
     int count = 0;
 };
 
-// The cells of a box. Slots are declared by `attach`; storage grows only as
-// cells are filled, so a large declared size costs nothing until used.
-class CellArray : public Buffer {
+// The records of a box's cells or a block's paragraphs. Slots are declared
+// by `attach`; storage grows only as records are filled, so a large declared
+// size costs nothing until used.
+template <class T> class SlotArray : public Buffer {
   public:
-    CellArray() { makeFixed(); }
-    ~CellArray() override;
-    // Declares `slots` cells; cells already stored stay (those beyond the
-    // new count are released).
-    void attach(size_t slots);
+    SlotArray() { makeFixed(); }
+    ~SlotArray() override {
+        while (!items_.empty()) items_.pop_back();
+    }
+    // Declares `slots` records; records already stored stay (those beyond
+    // the new count are released).
+    void attach(size_t slots) {
+        markAttached();
+        slots_ = slots;
+        while (items_.size() > slots_) items_.pop_back();
+    }
     size_t slots() const { return slots_; }
     // Slots from this one on were never filled (those below may be empty
     // too), so walks can follow the document rather than its declared size.
-    size_t filled() const { return cells_.size(); }
-    // The cell reference i; empty for a cell never filled or out of range.
-    const BufRef& cell(size_t i) const;
-    // The writable reference of slot i (i < slots()).
-    BufRef& slot(size_t i);
+    size_t filled() const { return items_.size(); }
+    // The writable record i (i < slots()).
+    T& slot(size_t i) {
+        try {
+            if (i >= items_.size()) items_.resize(i + 1);
+        } catch (const std::bad_alloc&) {
+            sd_outOfMemory();
+        } catch (const std::length_error&) {
+            sd_outOfMemory();
+        }
+        return items_[i];
+    }
+
+  protected:
+    // Record i; `none` for one never filled or out of range.
+    const T& at(size_t i, const T& none) const { return i < items_.size() ? items_[i] : none; }
 
   private:
     size_t slots_ = 0;
-    std::vector<BufRef> cells_;
+    std::vector<T> items_;
 };
 
-// The paragraphs of a block, declared and grown like CellArray.
-class ParArray : public Buffer {
+// The cells of a box, row by row.
+class CellArray : public SlotArray<BufRef> {
   public:
-    ParArray() { makeFixed(); }
-    ~ParArray() override;
-    void attach(size_t slots);
-    size_t slots() const { return slots_; }
-    size_t filled() const { return pars_.size(); } // as CellArray::filled
-    const Paragraph& par(size_t i) const;
-    Paragraph& slot(size_t i);
+    // The cell reference i; empty for a cell never filled or out of range.
+    const BufRef& cell(size_t i) const;
+};
 
-  private:
-    size_t slots_ = 0;
-    std::vector<Paragraph> pars_;
+// The paragraphs of a block.
+class ParArray : public SlotArray<Paragraph> {
+  public:
+    const Paragraph& par(size_t i) const;
 };
 
 // A side table of a run: a deque, so that records never move as more are
