@@ -293,6 +293,8 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
                 }
             } while (!quit && rd_nextPar(in));
         }
+        // A file that fails part-way is unreadable, not shorter.
+        if (file.failed()) error("cd_readFiles", ms_openError, name.c_str());
         file.close();
         if (runningChapter)
             runningPage = 1;

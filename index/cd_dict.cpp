@@ -50,6 +50,11 @@ struct DictReader {
     }
 };
 
+// A file that fails part-way is unreadable, not shorter.
+void failIfUnreadable(const TextInput& file, const std::string& path) {
+    if (file.failed()) error("cd_readDict", ms_openError, path.c_str());
+}
+
 } // namespace
 
 void cd_readDict(const std::string& path, HashTable& table, int mode) {
@@ -62,7 +67,10 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
     if (runSettings.automatic) std::printf("%s %s...\n", ms_reading, path.c_str());
     SdTextInput in(file);
     Document doc;
-    if (!doc.open(in, 0)) return;
+    if (!doc.open(in, 0)) {
+        failIfUnreadable(file, path);
+        return;
+    }
     DictReader reader{table, mode, mode == DICT_BORING ? WD_NONE : WD_INCLUDE};
     // Each paragraph is read into the storage of the one before, once the
     // scan has let go of it.
@@ -74,6 +82,7 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
         if (Word* w = mode == DICT_INPUT ? doc.index() : doc.read()) reader.take(w);
         doc.run.release();
     } while (rd_nextPar(in));
+    failIfUnreadable(file, path);
     file.close();
     if (runSettings.automatic) std::printf("%ld %s\n", reader.counter, ms_wordsRead);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/e2e_support.h"
 
 namespace {
@@ -327,6 +329,26 @@ TEST_F(AutomaticRun, FatalErrorStillWritesTheIndex) {
         << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"kept (E L)"}, {"alpha 1(E L)"}, {}));
     EXPECT_EQ(dir.read("BOOK.OLD"), previous);
+}
+
+// A file whose reading fails part-way is unreadable, not a shorter file:
+// the run stops with its report instead of going on as if the text ended.
+// (Reading /proc/self/mem from its start always fails.)
+TEST_F(AutomaticRun, FileThatCannotBeReadIsReported) {
+    dir.write("A.QMK", document({"alpha"}));
+    ASSERT_EQ(symlink("/proc/self/mem", dir.file("B.QMK").c_str()), 0);
+    e2e::RunResult r = vorlex({"A", "B", "-i", "BOOK", "-a", "-b", ""});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("[cd_readFiles] VORLEX ERROR: Can't open file B.QMK.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, {"alpha 1(E L)"}, {}));
+
+    fresh();
+    ASSERT_EQ(symlink("/proc/self/mem", dir.file("BORING.NDX").c_str()), 0);
+    r = vorlex({"A", "-i", "BOOK", "-a"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("[cd_readDict] VORLEX ERROR: Can't open file BORING.NDX.\n"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(dir.exists("BOOK.NDX"));
 }
 
 TEST_F(AutomaticRun, SecondRunWritesTheSameIndex) {
