@@ -175,6 +175,21 @@ void usage() {
     std::exit(1);
 }
 
+void cd_printCount(long count, const char* words, char end) {
+    char text[24];
+    char* p = text + sizeof text;
+    unsigned long n = count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (count < 0) *--p = '-';
+    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
+    std::putchar(' ');
+    std::fputs(words, stdout);
+    std::putchar(end);
+}
+
 void cd_report(const char* where, const char* message, const char* argument) {
     printf("[%s] ", where);
     printf("%s %s", ms_error, message);

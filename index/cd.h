@@ -70,6 +70,11 @@ void getargs(int argc, char** argv);
 // argument is left out, an empty one still adds its blank.
 void cd_report(const char* where, const char* message, const char* argument);
 
+// A progress line: `count`, a blank, `words` ("words read." or "words
+// written.") and `end` ('\r' while counting, '\n' at the end), as "%ld %s"
+// would print it, without printf's cost on the collection's hot path.
+void cd_printCount(long count, const char* words, char end);
+
 // The fatal error: leaves the system directory, reports, writes the index
 // from the words collected so far, and ends the program with exit code 1.
 [[noreturn]] void error(const char* where, const char* message, const char* argument);

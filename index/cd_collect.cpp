@@ -66,23 +66,6 @@ bool mayStartPhrase(const char* text) {
     return phraseStarts.count(foldedStart(text, hasEscape)) != 0;
 }
 
-// The progress line "%ld %s" and `end` for `count` words read, written as
-// printf would write it but without its cost: it comes every hundred words
-// and at the end of every paragraph.
-void printCount(long count, char end) {
-    char text[24];
-    char* p = text + sizeof text;
-    unsigned long n = count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (count < 0) *--p = '-';
-    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
-    std::putchar(' ');
-    std::fputs(ms_wordsRead, stdout);
-    std::putchar(end);
-}
 
 // The progress line "%s %s...\n" of a paragraph of document `name`.
 void printReading(const std::string& name) {
@@ -219,7 +202,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
     // be left out, and a lone word be decided as it is read.
     const bool readAhead = holdsBox(doc.run);
     for (long passes = 1;; ++passes) {
-        if (runSettings.automatic && passes % 100 == 0) printCount(passes, '\r');
+        if (runSettings.automatic && passes % 100 == 0) cd_printCount(passes, ms_wordsRead, '\r');
         bool taken = false;
         Word* w = queue.isempty() && !readAhead ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
         if (taken) continue;
@@ -228,7 +211,7 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
             doc.eat();
             readOne(doc, queue);
         } else if (!w && queue.isempty()) {
-            if (runSettings.automatic) printCount(passes, '\n');
+            if (runSettings.automatic) cd_printCount(passes, ms_wordsRead, '\n');
             return 1;
         }
         Word* h = queue.look(0);

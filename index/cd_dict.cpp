@@ -30,7 +30,7 @@ struct DictReader {
     }
 
     void take(Word* w) {
-        if (runSettings.automatic && ++counter % 100 == 0) std::printf("%ld %s\r", counter, ms_wordsRead);
+        if (runSettings.automatic && ++counter % 100 == 0) cd_printCount(counter, ms_wordsRead, '\r');
         int marked = markerSection(w->word);
         if (marked >= 0) {
             section = marked;
@@ -84,5 +84,5 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
     } while (rd_nextPar(in));
     failIfUnreadable(file, path);
     file.close();
-    if (runSettings.automatic) std::printf("%ld %s\n", reader.counter, ms_wordsRead);
+    if (runSettings.automatic) cd_printCount(reader.counter, ms_wordsRead, '\n');
 }

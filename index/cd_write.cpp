@@ -191,7 +191,7 @@ void cd_printword(Word* word) {
         !word->printto(out, runSettings.pageColumn, runSettings.rightMargin,
                        pageStyle))
         writeFailed = true;
-    if (++entryCounter % 100 == 0) std::printf("%ld %s\r", entryCounter, ms_wordsWritten);
+    if (++entryCounter % 100 == 0) cd_printCount(entryCounter, ms_wordsWritten, '\r');
     if (!writeFailed && !out.print(")\n")) writeFailed = true;
 }
 
@@ -260,5 +260,5 @@ void cd_write(const std::string& path, HashTable& table) {
         return;
     }
     pl_syncDirectory(pl_directoryOf(path));
-    std::printf("%ld %s\n", entryCounter, ms_wordsWritten);
+    cd_printCount(entryCounter, ms_wordsWritten, '\n');
 }
