@@ -7,19 +7,21 @@
 #include <string>
 #include <unordered_set>
 
-#include "index/build.h"
-#include "index/cd.h"
+#include "index/cd_build.h"
 #include "index/cd_dict.h"
-#include "index/ha.h"
-#include "index/ms.h"
-#include "index/rd.h"
-#include "index/wd.h"
-#include "index/wq.h"
-#include "platform/pl.h"
-#include "platform/tx.h"
+#include "index/cd_driver.h"
+#include "index/ha_table.h"
+#include "index/ms_messages.h"
+#include "index/rd_scan.h"
+#include "index/wd_entry.h"
+#include "index/wq_queue.h"
+#include "platform/pl_files.h"
+#include "platform/tx_text.h"
 #include "screen/dr_collate.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_stream.h"
+
+namespace vorlex {
 
 namespace {
 
@@ -66,7 +68,6 @@ bool mayStartPhrase(const char* text) {
     return phraseStarts.count(foldedStart(text, hasEscape)) != 0;
 }
 
-
 // The progress line "%s %s...\n" of a paragraph of document `name`.
 void printReading(const std::string& name) {
     std::fputs(ms_reading, stdout);
@@ -76,7 +77,8 @@ void printReading(const std::string& name) {
 }
 
 bool isIndexName(const std::string& name) {
-    return name.size() >= 4 && pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
+    return name.size() >= 4 &&
+           pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
 }
 
 // Reads more words until the queue holds n or the text (or a box) stops it.
@@ -148,7 +150,8 @@ Word* readFirst(Document& doc, HashTable& table, WordQueue& queue, bool& taken) 
     const bool unmarked = !marked && squiggle[0] == build().escapeByte;
     if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !mayStartPhrase(token)) {
         bool stored;
-        Word* entry = table.addText(token, doc.tokenHash(token), doc.chapter, start, WD_MAYBE, stored);
+        Word* entry =
+            table.addText(token, doc.tokenHash(token), doc.chapter, start, WD_MAYBE, stored);
         // A merged entry was noted when it was stored, and merging changes
         // its text at most in case.
         if (stored) notePhrase(entry);
@@ -168,7 +171,8 @@ bool holdsBox(const BufRef& run) {
     const unsigned char* d = b ? b->data() : nullptr;
     const size_t n = d ? b->length() : 0;
     for (size_t pos = 0;; pos = sd_next(run, pos)) {
-        while (pos + 1 < n && d[pos] > SD_MAXCODE) pos += 2; // characters
+        while (pos + 1 < n && d[pos] > SD_MAXCODE)
+            pos += 2; // characters
         const int type = sd_type(run, pos);
         if (type == TX_END) return false;
         if (type == TX_BOX) return true;
@@ -183,7 +187,8 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue);
 // may declare far more than it has.
 int readBox(Document& doc, HashTable& table, WordQueue& queue) {
     const Box& box = sd_boxAt(doc.run, doc.col);
-    const size_t cells = std::min(static_cast<size_t>(std::max(box.ncells, 0)), sd_filledCells(box));
+    const size_t cells =
+        std::min(static_cast<size_t>(std::max(box.ncells, 0)), sd_filledCells(box));
     for (size_t i = 0; i < cells; ++i) {
         Document cell = doc;
         cell.run.copy(sd_cell(box, i));
@@ -204,7 +209,8 @@ int readWords(Document& doc, HashTable& table, WordQueue& queue) {
     for (long passes = 1;; ++passes) {
         if (runSettings.automatic && passes % 100 == 0) cd_printCount(passes, ms_wordsRead, '\r');
         bool taken = false;
-        Word* w = queue.isempty() && !readAhead ? readFirst(doc, table, queue, taken) : readOne(doc, queue);
+        Word* w = queue.isempty() && !readAhead ? readFirst(doc, table, queue, taken)
+                                                : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {
             if (!readBox(doc, table, queue)) return 0;
@@ -240,7 +246,8 @@ Word* cd_addWord(HashTable& table, Word* word) {
 int cd_readWords(Document& doc, HashTable& table) {
     WordQueue queue(MAXPHRASELEN);
     int result = readWords(doc, table, queue);
-    while (Word* left = queue.remove()) delete left;
+    while (Word* left = queue.remove())
+        delete left;
     return result;
 }
 
@@ -258,7 +265,8 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
         if (!file.open(name)) error("cd_readFiles", ms_openError, name.c_str());
         SdTextInput in(file);
         int chapter = runningChapter ? runningChapter : 1;
-        if (runningChapter && runningChapter < INT_MAX) ++runningChapter; // the last chapter there is stays
+        if (runningChapter && runningChapter < INT_MAX)
+            ++runningChapter; // the last chapter there is stays
         Document doc;
         bool scanned = doc.open(in, chapter);
         if (scanned) {
@@ -285,3 +293,5 @@ void cd_readFiles(const std::vector<std::string>& files, const char* firstPage, 
             runningPage = doc.setpage(0) + 1;
     }
 }
+
+} // namespace vorlex

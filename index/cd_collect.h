@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vorlex {
+
 class Document;
 class HashTable;
 class Word;
@@ -23,3 +25,5 @@ Word* cd_addWord(HashTable& table, Word* word);
 // Collects the words of the paragraph `doc` is scanning (and of the cells of
 // its boxes). 0 when the user quit in the word review, 1 at its end.
 int cd_readWords(Document& doc, HashTable& table);
+
+} // namespace vorlex

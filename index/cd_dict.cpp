@@ -3,15 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "index/cd.h"
 #include "index/cd_collect.h"
-#include "index/ha.h"
-#include "index/ms.h"
-#include "index/rd.h"
-#include "index/wd.h"
-#include "platform/tx.h"
+#include "index/cd_driver.h"
+#include "index/ha_table.h"
+#include "index/ms_messages.h"
+#include "index/rd_scan.h"
+#include "index/wd_entry.h"
+#include "platform/tx_text.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_stream.h"
+
+namespace vorlex {
 
 namespace {
 
@@ -30,7 +32,8 @@ struct DictReader {
     }
 
     void take(Word* w) {
-        if (runSettings.automatic && ++counter % 100 == 0) cd_printCount(counter, ms_wordsRead, '\r');
+        if (runSettings.automatic && ++counter % 100 == 0)
+            cd_printCount(counter, ms_wordsRead, '\r');
         int marked = markerSection(w->word);
         if (marked >= 0) {
             section = marked;
@@ -86,3 +89,5 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
     file.close();
     if (runSettings.automatic) cd_printCount(reader.counter, ms_wordsRead, '\n');
 }
+
+} // namespace vorlex

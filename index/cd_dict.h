@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vorlex {
+
 class HashTable;
 
 enum DictMode {
@@ -16,3 +18,5 @@ enum DictMode {
 // Reads the file `path` into `table` as `mode` says; an empty name reads
 // nothing. Errors are fatal.
 void cd_readDict(const std::string& path, HashTable& table, int mode);
+
+} // namespace vorlex

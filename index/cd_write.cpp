@@ -6,17 +6,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "index/cd.h"
-#include "index/ha.h"
-#include "index/ms.h"
-#include "index/wd.h"
-#include "platform/pl.h"
-#include "platform/tx.h"
+#include "index/cd_driver.h"
+#include "index/ha_table.h"
+#include "index/ms_messages.h"
+#include "index/wd_entry.h"
+#include "platform/pl_files.h"
+#include "platform/tx_text.h"
 #include "screen/dr_collate.h"
-#include "screen/fi.h"
-#include "screen/ft.h"
+#include "screen/fi_names.h"
+#include "screen/ft_fonts.h"
 #include "sdoc/sd_header.h"
 #include "sdoc/sd_stream.h"
+
+namespace vorlex {
 
 namespace {
 
@@ -79,7 +81,8 @@ char* putDecimal(char* out, long long value) {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    while (n > 0) *out++ = digits[--n];
+    while (n > 0)
+        *out++ = digits[--n];
     return out;
 }
 
@@ -188,14 +191,15 @@ void cd_printword(Word* word) {
     if (writeFailed) return;
     SdOutput& out = *output;
     if (!sd_writeEntryOpen(out, runSettings.pageColumn) ||
-        !word->printto(out, runSettings.pageColumn, runSettings.rightMargin,
-                       pageStyle))
+        !word->printto(out, runSettings.pageColumn, runSettings.rightMargin, pageStyle))
         writeFailed = true;
     if (++entryCounter % 100 == 0) cd_printCount(entryCounter, ms_wordsWritten, '\r');
     if (!writeFailed && !out.print(")\n")) writeFailed = true;
 }
 
-int cd_compare(const Word* const* a, const Word* const* b) { return wordcomp((*a)->word, (*b)->word); }
+int cd_compare(const Word* const* a, const Word* const* b) {
+    return wordcomp((*a)->word, (*b)->word);
+}
 
 bool cd_writeDocument(SdOutput& out, HashTable& table, int entries) {
     output = &out;
@@ -262,3 +266,5 @@ void cd_write(const std::string& path, HashTable& table) {
     pl_syncDirectory(pl_directoryOf(path));
     cd_printCount(entryCounter, ms_wordsWritten, '\n');
 }
+
+} // namespace vorlex

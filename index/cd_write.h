@@ -5,8 +5,11 @@
 
 #include <string>
 
-class HashTable;
 class SdOutput;
+
+namespace vorlex {
+
+class HashTable;
 class Word;
 
 // Writes the index document `path` from `table`. The new index is written
@@ -28,3 +31,5 @@ int cd_compare(const Word* const* a, const Word* const* b);
 
 // The page reference (chapter, page) in `style`, into `buffer` (room for 40).
 void wd_pageText(char* buffer, int chapter, int page, int style);
+
+} // namespace vorlex

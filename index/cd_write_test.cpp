@@ -4,21 +4,24 @@
 
 #include <string>
 
-#include "index/build.h"
-#include "index/cd.h"
-#include "index/ha.h"
-#include "index/wd.h"
+#include "index/cd_build.h"
+#include "index/cd_driver.h"
+#include "index/ha_table.h"
+#include "index/wd_entry.h"
 #include "screen/dr_collate.h"
-#include "screen/ft.h"
+#include "screen/ft_fonts.h"
 #include "sdoc/sd_stream.h"
+
+namespace vorlex {
 
 namespace {
 
 const std::string SEP = std::string("\5") + "6~\5" + "1";
-const char ENTRY[] = "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n(T ";
+const char ENTRY[] =
+    "(PAR (CSIZE NORMAL)(LFT 41 col)(RGT 0.00 in)(INDENT -41 col)(ALIGN L)(SPACE 3)\n(T ";
 
 class IndexWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setBuild(vorlexBuild);
         dr_sortBuiltin();
@@ -36,15 +39,17 @@ protected:
 
     Word* add(const std::string& text, int type, std::initializer_list<std::pair<int, int>> pages) {
         Word* w = new Word(text.c_str(), 0, 0);
-        for (auto [chapter, page] : pages) w->pages.add(chapter, page);
+        for (auto [chapter, page] : pages)
+            w->pages.add(chapter, page);
         w->type = static_cast<unsigned char>(type);
         return table.add(w);
     }
 
-    static std::string pageList(std::initializer_list<std::pair<int, int>> pages, int style, int column = 41,
-                                int margin = 66) {
+    static std::string pageList(std::initializer_list<std::pair<int, int>> pages, int style,
+                                int column = 41, int margin = 66) {
         PageList list;
-        for (auto [chapter, page] : pages) list.add(chapter, page);
+        for (auto [chapter, page] : pages)
+            list.add(chapter, page);
         SdStringOutput out;
         EXPECT_EQ(list.printto(out, column, margin, style), 1);
         return out.text();
@@ -57,7 +62,11 @@ TEST_F(IndexWriter, PageReferenceTexts) {
     struct Case {
         int style;
         const char* text;
-    } cases[] = {{CS_PLAIN, "12"}, {CS_BAD, "12"}, {CS_ARABIC, "4-12"}, {CS_ROMAN, "IV-12"}, {7, "unchanged"}};
+    } cases[] = {{CS_PLAIN, "12"},
+                 {CS_BAD, "12"},
+                 {CS_ARABIC, "4-12"},
+                 {CS_ROMAN, "IV-12"},
+                 {7, "unchanged"}};
     for (const Case& c : cases) {
         char buffer[48] = "unchanged";
         wd_pageText(buffer, 4, 12, c.style);
@@ -88,14 +97,17 @@ TEST_F(IndexWriter, PageListsPrintChaptersWhereTheyChange) {
 TEST_F(IndexWriter, PageListsContinueOnNewLines) {
     // A reference moves to the next line when it and its comma would end
     // past the margin.
-    EXPECT_EQ(pageList({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}, CS_PLAIN, 41, 50), "1, 2, 3, (E L)4, 5(E L)");
+    EXPECT_EQ(pageList({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}, CS_PLAIN, 41, 50),
+              "1, 2, 3, (E L)4, 5(E L)");
     EXPECT_EQ(pageList({{1, 1}, {1, 2}, {1, 3}}, CS_PLAIN, 41, 0), "(E L)1, (E L)2, (E L)3(E L)");
     EXPECT_EQ(pageList({{1, 100}, {1, 200}}, CS_PLAIN, 0, 7), "100, (E L)200(E L)");
 }
 
 TEST_F(IndexWriter, EntriesByType) {
     SdStringOutput out;
-    Word w("fi\5" "2eld", 0, 0);
+    Word w("fi\5"
+           "2eld",
+           0, 0);
     w.pages.add(1, 3);
     w.type = WD_INCLUDE;
     EXPECT_EQ(w.printto(out, 41, 66, CS_PLAIN), 1);
@@ -105,7 +117,7 @@ TEST_F(IndexWriter, EntriesByType) {
 }
 
 class WrittenIndex : public IndexWriter {
-protected:
+  protected:
     void SetUp() override {
         IndexWriter::SetUp();
         add("beta", WD_INCLUDE, {{1, 3}, {1, 17}, {1, 102}});
@@ -125,10 +137,10 @@ protected:
                     "     (USER VORLEX !@#$%)\n"
                     ")\n"
                     "(MAIN (BLOCK (NPARS 10)\n") +
-        ENTRY + "beta 3, 17, 102(E L)))\n" + ENTRY + "linear(F 6)~(F 1)algebra (E L)))\n" + "(PAR )\n" +
-        ENTRY + "<<<<<<<<<<<<<<<<-MAYBE->>>>>>>>>>>>>>>(E L)))\n(PAR )\n" + ENTRY + "alpha 2(E L)))\n" +
-        "(PAR )\n" + ENTRY + "<<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n(PAR )\n" + ENTRY + "dull))\n" +
-        ")\n)\n";
+        ENTRY + "beta 3, 17, 102(E L)))\n" + ENTRY + "linear(F 6)~(F 1)algebra (E L)))\n" +
+        "(PAR )\n" + ENTRY + "<<<<<<<<<<<<<<<<-MAYBE->>>>>>>>>>>>>>>(E L)))\n(PAR )\n" + ENTRY +
+        "alpha 2(E L)))\n" + "(PAR )\n" + ENTRY +
+        "<<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n(PAR )\n" + ENTRY + "dull))\n" + ")\n)\n";
 };
 
 TEST_F(WrittenIndex, WholeDocument) {
@@ -159,3 +171,5 @@ TEST_F(IndexWriter, FlippedPhrasesAreWrittenAsTheyWereFlipped) {
 }
 
 } // namespace
+
+} // namespace vorlex

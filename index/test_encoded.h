@@ -3,14 +3,16 @@
 // driver does, and writes phrases as "a~b" for words joined by the separator.
 #pragma once
 
-#include "index/build.h"
-#include "index/wd.h"
+#include "index/cd_build.h"
+#include "index/wd_entry.h"
 #include "screen/dr_collate.h"
-#include "screen/ft.h"
+#include "screen/ft_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace vorlex {
 
 class EncodedTest : public ::testing::TestWithParam<const IndexBuild*> {
   protected:
@@ -36,9 +38,10 @@ class EncodedTest : public ::testing::TestWithParam<const IndexBuild*> {
 };
 
 // Instantiates an EncodedTest suite once for each build, named after its program.
-#define INSTANTIATE_FOR_BUILDS(Suite)                                                    \
-    INSTANTIATE_TEST_SUITE_P(Builds, Suite, ::testing::Values(&vorlexBuild, &vorlex3Build), \
-                             [](const auto& info) { return std::string(info.param->programName); })
+#define INSTANTIATE_FOR_BUILDS(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Builds, Suite, ::testing::Values(&vorlexBuild, &vorlex3Build),                             \
+        [](const auto& info) { return std::string(info.param->programName); })
 
 // "chapter-page " for each reference of a list.
 inline std::string pagesOf(const PageList& list) {
@@ -47,3 +50,5 @@ inline std::string pagesOf(const PageList& list) {
         out += std::to_string(r.chapter) + "-" + std::to_string(r.page) + " ";
     return out;
 }
+
+} // namespace vorlex

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_file.h"
 #include "numberer/nb_run.h"
-#include "screen/fi.h"
+#include "screen/fi_names.h"
+
+namespace tallix {
 
 namespace {
 
@@ -18,9 +20,11 @@ constexpr std::size_t MAXFONTNAME = 8;
 void appendWordsOf(const std::string& text, std::vector<std::string>& args) {
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
         std::size_t start = i;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
         if (i > start) args.push_back(text.substr(start, i - start));
     }
 }
@@ -37,13 +41,15 @@ bool takesValue(char letter) {
 
 int16_t columnValue(const std::string& text) {
     long v = std::strtol(text.c_str(), nullptr, 10);
-    auto column = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(v) & 0xFFFF));
+    auto column =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(v) & 0xFFFF));
     // The entry boxes of the table of contents need a width of at least 1.
     return column < 2 ? 2 : column;
 }
 
 std::string upperCased(std::string text) {
-    for (char& ch : text) ch = toUpper(static_cast<unsigned char>(ch));
+    for (char& ch : text)
+        ch = toUpper(static_cast<unsigned char>(ch));
     return text;
 }
 
@@ -84,11 +90,21 @@ bool parseArguments(const std::vector<std::string>& args, std::vector<std::strin
             value = args[i];
         }
         switch (letter) {
-        case 'C': settings.tocColumn = columnValue(value); break;
-        case 'F': settings.counterFontName = value.substr(0, MAXFONTNAME); break;
-        case 'N': settings.refFileName = value; break;
-        case 'S': settings.styleFileName = value; break;
-        case 'T': settings.tocCounters = upperCased(value); break;
+        case 'C':
+            settings.tocColumn = columnValue(value);
+            break;
+        case 'F':
+            settings.counterFontName = value.substr(0, MAXFONTNAME);
+            break;
+        case 'N':
+            settings.refFileName = value;
+            break;
+        case 'S':
+            settings.styleFileName = value;
+            break;
+        case 'T':
+            settings.tocCounters = upperCased(value);
+            break;
         }
     }
     return !documents.empty();
@@ -116,5 +132,8 @@ void usage() {
 }
 
 void printBanner() {
-    for (const char* const* line = build().banner; *line; ++line) std::printf("%s\n", *line);
+    for (const char* const* line = build().banner; *line; ++line)
+        std::printf("%s\n", *line);
 }
+
+} // namespace tallix

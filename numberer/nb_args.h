@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tallix {
+
 // Every word after the program name, each "@file" word replaced by the
 // whitespace-separated words of that file (which are never argument files
 // themselves). A file that cannot be read ends the run ("Can't open file").
@@ -22,3 +24,5 @@ const char* usageText();
 
 // The banner lines of the build.
 void printBanner();
+
+} // namespace tallix

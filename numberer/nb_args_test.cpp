@@ -5,18 +5,21 @@
 #include "numberer/nb_run.h"
 #include "numberer/nb_test_support.h"
 
+namespace tallix {
+
 namespace {
 
 using Words = std::vector<std::string>;
 
 std::vector<std::string> expand(const Words& words) {
     std::vector<const char*> argv{"tallix"};
-    for (const std::string& w : words) argv.push_back(w.c_str());
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
     return expandArguments(static_cast<int>(argv.size()), argv.data());
 }
 
 class Args : public testing::Test {
-protected:
+  protected:
     void SetUp() override { runStateClear(); }
     void TearDown() override { runStateClear(); }
     bool parse(const Words& args) {
@@ -30,7 +33,8 @@ TEST_F(Args, ArgumentFilesAreExpandedInPlace) {
     nbtest::ScratchCwd dir;
     dir.write("THESIS", "ch1  ch2\r\n\t-T\nCS @inner\n");
     dir.write("inner", "never read");
-    EXPECT_EQ(expand({"-R", "@THESIS", "x"}), (Words{"-R", "ch1", "ch2", "-T", "CS", "@inner", "x"}));
+    EXPECT_EQ(expand({"-R", "@THESIS", "x"}),
+              (Words{"-R", "ch1", "ch2", "-T", "CS", "@inner", "x"}));
     EXPECT_EQ(expand({"@thesis"}).size(), 5u); // letter case forgiven
     ASSERT_TRUE(parse(expand({"@THESIS"})));
     EXPECT_EQ(documents, (Words{"ch1", "ch2", "@inner"}));
@@ -44,7 +48,8 @@ TEST_F(Args, MissingArgumentFileIsFatal) {
 }
 
 TEST_F(Args, OptionsWithValuesAttachedOrNext) {
-    ASSERT_TRUE(parse({"A", "-C40", "B.QMK", "-ffancyfontname", "-N", "REFS", "/r", "-Sstyles.num", "-tcs"}));
+    ASSERT_TRUE(parse(
+        {"A", "-C40", "B.QMK", "-ffancyfontname", "-N", "REFS", "/r", "-Sstyles.num", "-tcs"}));
     EXPECT_EQ(documents, (Words{"A", "B.QMK"}));
     EXPECT_EQ(settings.tocColumn, 40);
     EXPECT_EQ(settings.counterFontName, "fancyfon");
@@ -62,7 +67,8 @@ TEST_F(Args, ColumnValues) {
     struct Case {
         const char* value;
         int16_t column;
-    } cases[] = {{"40", 40}, {"2", 2}, {"1", 2}, {"0", 2}, {"-7", 2}, {"abc", 2}, {"65537", 2}, {"65610", 74}, {"12x", 12}};
+    } cases[] = {{"40", 40}, {"2", 2},     {"1", 2},      {"0", 2},   {"-7", 2},
+                 {"abc", 2}, {"65537", 2}, {"65610", 74}, {"12x", 12}};
     for (const Case& c : cases) {
         ASSERT_TRUE(parse({"A", std::string("-C") + c.value})) << c.value;
         EXPECT_EQ(settings.tocColumn, c.column) << c.value;
@@ -71,16 +77,17 @@ TEST_F(Args, ColumnValues) {
 
 TEST_F(Args, UsageCases) {
     const Words cases[] = {
-        {},                 // nothing
-        {"-R", "-C40"},     // only options
-        {"A", "-C"},        // value missing at the end
+        {},             // nothing
+        {"-R", "-C40"}, // only options
+        {"A", "-C"},    // value missing at the end
         {"A", "-N"},
-        {"A", "-X"},        // unknown letter
-        {"A", "-"},         // a lone dash
-        {"A", "/"},         // a lone slash
-        {"A", "/Q"},        // slash option of an unknown letter
+        {"A", "-X"}, // unknown letter
+        {"A", "-"},  // a lone dash
+        {"A", "/"},  // a lone slash
+        {"A", "/Q"}, // slash option of an unknown letter
     };
-    for (const Words& args : cases) EXPECT_FALSE(parse(args)) << testing::PrintToString(args);
+    for (const Words& args : cases)
+        EXPECT_FALSE(parse(args)) << testing::PrintToString(args);
 }
 
 TEST_F(Args, SlashWordsArePathsOrOptions) {
@@ -93,8 +100,11 @@ TEST_F(Args, SlashWordsArePathsOrOptions) {
 TEST_F(Args, UsagePrintsTheExactText) {
     std::string text = std::string("\n") + usageText();
     EXPECT_REPORT(usage(), text);
-    EXPECT_NE(text.find("Usage:    TALLIX  docfile1 docfile2 ... option1 option2 ...\n"), std::string::npos);
+    EXPECT_NE(text.find("Usage:    TALLIX  docfile1 docfile2 ... option1 option2 ...\n"),
+              std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
 }
 
 } // namespace
+
+} // namespace tallix

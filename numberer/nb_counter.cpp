@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace tallix {
+
 CounterTable counters;
 CounterTable oldCounters;
 
@@ -13,7 +15,9 @@ constexpr int MAXLEVELS = 26;
 
 bool extraSeparator[256];
 
-uint32_t bit(const Counter& c) { return 1u << (c.letter - 'A'); }
+uint32_t bit(const Counter& c) {
+    return 1u << (c.letter - 'A');
+}
 
 } // namespace
 
@@ -61,9 +65,11 @@ void Counter::reset(int16_t v) {
 NumList Counter::numbers() const {
     std::vector<int16_t> levels;
     const Counter* c = this;
-    for (int n = 0; c && n < MAXLEVELS; ++n, c = c->parent) levels.push_back(c->value);
+    for (int n = 0; c && n < MAXLEVELS; ++n, c = c->parent)
+        levels.push_back(c->value);
     NumList list;
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) list = NumList(*it, list);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        list = NumList(*it, list);
     return list;
 }
 
@@ -72,7 +78,8 @@ bool isNumberSeparator(int ch) {
 }
 
 void takeSeparatorsFrom(const CounterTable& table) {
-    for (bool& extra : extraSeparator) extra = false;
+    for (bool& extra : extraSeparator)
+        extra = false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char sep = table[letter].separator;
         if (sep != 0 && !isAlnum(static_cast<unsigned char>(sep)))
@@ -112,14 +119,16 @@ void Counter::setFromText(const std::string& text) {
 }
 
 CounterTable::CounterTable() {
-    for (int i = 0; i < 26; ++i) c_[i].letter = static_cast<char>('A' + i);
+    for (int i = 0; i < 26; ++i)
+        c_[i].letter = static_cast<char>('A' + i);
 }
 
 void CounterTable::clear() {
     for (Counter& c : c_) {
         c.value = 0;
         c.parent = nullptr;
-        while (c.children.count() > 0) c.children.remove(c.children.count() - 1);
+        while (c.children.count() > 0)
+            c.children.remove(c.children.count() - 1);
         c.style = '1';
         c.separator = '.';
         c.depth = 1;
@@ -128,7 +137,8 @@ void CounterTable::clear() {
 }
 
 void CounterTable::resetAll() {
-    for (Counter& c : c_) c.reset(0);
+    for (Counter& c : c_)
+        c.reset(0);
 }
 
 void stepPage() {
@@ -143,12 +153,16 @@ void setPage(int16_t v) {
 
 namespace {
 
-std::string decimal(int16_t v) { return std::to_string(v); }
+std::string decimal(int16_t v) {
+    return std::to_string(v);
+}
 
 // A value that wrapped below 0 is written as its 16 bits without a sign: a
 // number text that reads back as the same value (a minus sign would not be
 // part of the number text, and the text would grow on every run).
-std::string unsignedDecimal(int16_t v) { return std::to_string(static_cast<uint16_t>(v)); }
+std::string unsignedDecimal(int16_t v) {
+    return std::to_string(static_cast<uint16_t>(v));
+}
 
 std::string letters(int16_t v, char first) {
     std::string text;
@@ -184,11 +198,14 @@ std::string roman(int16_t v, bool upper) {
         }
     }
     if (upper)
-        for (char& ch : text) ch = toUpper(static_cast<unsigned char>(ch));
+        for (char& ch : text)
+            ch = toUpper(static_cast<unsigned char>(ch));
     return text;
 }
 
-int16_t wrap(long v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+int16_t wrap(long v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+}
 
 } // namespace
 
@@ -197,11 +214,16 @@ std::string formatValue(char style, char separator, int16_t v) {
     if (v == 0) return text + "0";
     if (v < 0) return text + unsignedDecimal(v);
     switch (style) {
-    case 'A': return text + letters(v, 'A');
-    case 'a': return text + letters(v, 'a');
-    case 'I': return text + roman(v, true);
-    case 'i': return text + roman(v, false);
-    default: return text + decimal(v);
+    case 'A':
+        return text + letters(v, 'A');
+    case 'a':
+        return text + letters(v, 'a');
+    case 'I':
+        return text + roman(v, true);
+    case 'i':
+        return text + roman(v, false);
+    default:
+        return text + decimal(v);
     }
 }
 
@@ -252,22 +274,27 @@ long parseRoman(const std::string& text) {
 int16_t parseValue(char style, const std::string& text) {
     if (!text.empty() && isDigit(static_cast<unsigned char>(text[0]))) {
         long v = 0;
-        for (std::size_t i = 0; i < text.size() && isDigit(static_cast<unsigned char>(text[i])); ++i)
+        for (std::size_t i = 0; i < text.size() && isDigit(static_cast<unsigned char>(text[i]));
+             ++i)
             v = (v * 10 + (text[i] - '0')) & 0xFFFF;
         return wrap(v);
     }
     switch (style) {
-    case '1': return 0;
+    case '1':
+        return 0;
     case 'A':
     case 'a': {
         long v = 0;
-        for (std::size_t i = 0; i < text.size() && isLetter(static_cast<unsigned char>(text[i])); ++i)
+        for (std::size_t i = 0; i < text.size() && isLetter(static_cast<unsigned char>(text[i]));
+             ++i)
             v = (v * 26 + (lowerAt(text, i) - 'a')) & 0xFFFF;
         return wrap(v + 1);
     }
     case 'I':
-    case 'i': return wrap(parseRoman(text) & 0xFFFF);
-    default: return static_cast<unsigned char>(style);
+    case 'i':
+        return wrap(parseRoman(text) & 0xFFFF);
+    default:
+        return static_cast<unsigned char>(style);
     }
 }
 
@@ -297,8 +324,12 @@ std::string formatNumber(const Counter& c, const NumList& list, int depth) {
     return formatLevels(c, list, depth, 0);
 }
 
-std::string currentNumber(const Counter& c) { return formatNumber(c, c.numbers(), c.depth); }
+std::string currentNumber(const Counter& c) {
+    return formatNumber(c, c.numbers(), c.depth);
+}
 
 NumList parseOldNumber(const Counter& c, const std::string& text) {
     return parseLevels(c, text.substr(0, 99), 0);
 }
+
+} // namespace tallix

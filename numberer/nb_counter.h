@@ -8,8 +8,10 @@
 #include "numberer/nb_list.h"
 #include "numberer/nb_numlist.h"
 
+namespace tallix {
+
 class Counter {
-public:
+  public:
     Counter() = default;
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
@@ -38,7 +40,7 @@ public:
 };
 
 class CounterTable {
-public:
+  public:
     CounterTable();
     CounterTable(const CounterTable&) = delete;
     CounterTable& operator=(const CounterTable&) = delete;
@@ -52,7 +54,7 @@ public:
     // reset(0) for every counter.
     void resetAll();
 
-private:
+  private:
     Counter c_[26];
 };
 
@@ -66,12 +68,24 @@ extern CounterTable oldCounters;
 void stepPage();
 void setPage(int16_t v);
 
-inline bool isLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-inline bool isDigit(int ch) { return ch >= '0' && ch <= '9'; }
-inline bool isAlnum(int ch) { return isLetter(ch) || isDigit(ch); }
-inline bool isUpper(int ch) { return ch >= 'A' && ch <= 'Z'; }
-inline bool isLower(int ch) { return ch >= 'a' && ch <= 'z'; }
-inline char toUpper(int ch) { return static_cast<char>(isLower(ch) ? ch - 'a' + 'A' : ch); }
+inline bool isLetter(int ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+inline bool isDigit(int ch) {
+    return ch >= '0' && ch <= '9';
+}
+inline bool isAlnum(int ch) {
+    return isLetter(ch) || isDigit(ch);
+}
+inline bool isUpper(int ch) {
+    return ch >= 'A' && ch <= 'Z';
+}
+inline bool isLower(int ch) {
+    return ch >= 'a' && ch <= 'z';
+}
+inline char toUpper(int ch) {
+    return static_cast<char>(isLower(ch) ? ch - 'a' + 'A' : ch);
+}
 
 // Separators of number texts: "." and "-", and every separator that is not
 // alphanumeric among those a counter table gives its counters.
@@ -92,3 +106,5 @@ std::string currentNumber(const Counter& c);
 // An old number text found in a document, completed with the current values
 // of c's outer counters where it gives fewer levels.
 NumList parseOldNumber(const Counter& c, const std::string& text);
+
+} // namespace tallix

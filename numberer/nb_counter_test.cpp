@@ -4,6 +4,8 @@
 
 #include "numberer/nb_style.h"
 
+namespace tallix {
+
 namespace {
 
 using V = std::vector<int16_t>;
@@ -14,13 +16,31 @@ TEST(FormatValue, AllStyles) {
         int16_t v;
         const char* text;
     } cases[] = {
-        {'1', 0, ".0"},    {'A', 0, ".0"},     {'i', 0, ".0"},      {'1', 12, ".12"},     {'1', -3, ".65533"},
-        {'A', 1, ".A"},    {'A', 26, ".Z"},    {'A', 27, ".BA"},    {'A', 28, ".BB"},     {'A', 52, ".BZ"},
-        {'A', 53, ".CA"},  {'a', 27, ".ba"},   {'I', 4, ".IV"},     {'i', 4, ".iv"},      {'i', 1990, ".mcmxc"},
-        {'i', 2000, ".mm"}, {'I', 3888, ".MMMDCCCLXXXVIII"},        {'i', 49, ".xlix"},   {'i', 944, ".cmxliv"},
+        {'1', 0, ".0"},
+        {'A', 0, ".0"},
+        {'i', 0, ".0"},
+        {'1', 12, ".12"},
+        {'1', -3, ".65533"},
+        {'A', 1, ".A"},
+        {'A', 26, ".Z"},
+        {'A', 27, ".BA"},
+        {'A', 28, ".BB"},
+        {'A', 52, ".BZ"},
+        {'A', 53, ".CA"},
+        {'a', 27, ".ba"},
+        {'I', 4, ".IV"},
+        {'i', 4, ".iv"},
+        {'i', 1990, ".mcmxc"},
+        {'i', 2000, ".mm"},
+        {'I', 3888, ".MMMDCCCLXXXVIII"},
+        {'i', 49, ".xlix"},
+        {'i', 944, ".cmxliv"},
         // Outside what the styles can write: decimal; a value that wrapped
         // below 0 as its 16 bits read without sign.
-        {'A', -2, ".65534"}, {'I', -9, ".65527"}, {'x', 7, ".7"}, {'1', -32768, ".32768"},
+        {'A', -2, ".65534"},
+        {'I', -9, ".65527"},
+        {'x', 7, ".7"},
+        {'1', -32768, ".32768"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatValue(c.style, '.', c.v), c.text) << c.style << " " << c.v;
@@ -44,10 +64,11 @@ TEST(ParseValue, AllStyles) {
         const char* text;
         int16_t v;
     } cases[] = {
-        {'1', "12", 12},     {'1', "12b", 12},  {'1', "x", 0},       {'1', "", 0},       {'A', "BA", 27},
-        {'A', "ba", 27},     {'a', "Z", 26},    {'A', "", 1},        {'A', "3", 3},      {'i', "MCMXC", 1990},
-        {'i', "mm", 2000},   {'I', "iv", 4},    {'i', "12", 12},     {'i', "xlix", 49},  {'i', "viii", 8},
-        {'I', "cd", 400},    {'i', "q", 0},     {'i', "iiii", 4},    {'x', "abc", 'x'},  {'1', "65537", 1},
+        {'1', "12", 12}, {'1', "12b", 12},     {'1', "x", 0},     {'1', "", 0},
+        {'A', "BA", 27}, {'A', "ba", 27},      {'a', "Z", 26},    {'A', "", 1},
+        {'A', "3", 3},   {'i', "MCMXC", 1990}, {'i', "mm", 2000}, {'I', "iv", 4},
+        {'i', "12", 12}, {'i', "xlix", 49},    {'i', "viii", 8},  {'I', "cd", 400},
+        {'i', "q", 0},   {'i', "iiii", 4},     {'x', "abc", 'x'}, {'1', "65537", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseValue(c.style, c.text), c.v) << c.style << " " << c.text;
@@ -55,7 +76,7 @@ TEST(ParseValue, AllStyles) {
 
 // H: roman chapters; S: sections in H, depth 2; E: equations in S.
 class Hierarchy : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         readStylesText(counters, "H - I\nS H 1 . 2\nE S 1 . 1\nF P\n");
         readStylesText(oldCounters, "H - I\nS H 1 . 2\nE S 1 . 1\nF P\n");
@@ -163,3 +184,5 @@ TEST_F(Hierarchy, StyleSeparatorsAreReadBack) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tallix {
+
 namespace {
 FatalCleanup fatalCleanup = nullptr;
 }
 
-void setFatalCleanup(FatalCleanup cleanup) { fatalCleanup = cleanup; }
+void setFatalCleanup(FatalCleanup cleanup) {
+    fatalCleanup = cleanup;
+}
 
 void error(const char* message, const char* detail) {
     if (FatalCleanup cleanup = fatalCleanup) {
@@ -26,6 +30,12 @@ void error(const char* message, const char* detail) {
     std::exit(1);
 }
 
-void error(const char* message, const std::string& detail) { error(message, detail.c_str()); }
+void error(const char* message, const std::string& detail) {
+    error(message, detail.c_str());
+}
 
-void outOfMemory(const char* operation) { error("Out of memory", operation); }
+void outOfMemory(const char* operation) {
+    error("Out of memory", operation);
+}
+
+} // namespace tallix

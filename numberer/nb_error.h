@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tallix {
+
 // Prints the report and ends the program with exit code 1. A null or absent
 // detail gives "TALLIX ERROR: message." without a blank before the stop.
 [[noreturn]] void error(const char* message, const char* detail = nullptr);
@@ -16,3 +18,5 @@
 // being written are removed and every earlier file is left as it was.
 using FatalCleanup = void (*)();
 void setFatalCleanup(FatalCleanup cleanup);
+
+} // namespace tallix

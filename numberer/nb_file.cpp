@@ -1,8 +1,10 @@
 #include "numberer/nb_file.h"
 
 #include "numberer/nb_error.h"
-#include "platform/pl.h"
-#include "platform/tx.h"
+#include "platform/pl_files.h"
+#include "platform/tx_text.h"
+
+namespace tallix {
 
 bool readTextFile(const std::string& name, std::string& text) {
     text.clear();
@@ -15,3 +17,5 @@ bool readTextFile(const std::string& name, std::string& text) {
     if (in.failed()) error("Error reading file", name);
     return true;
 }
+
+} // namespace tallix

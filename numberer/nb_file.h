@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace tallix {
+
 // Reads a file in text mode. False when it cannot be opened or is a
 // directory; a read that fails part-way ends the run ("Error reading file").
 bool readTextFile(const std::string& name, std::string& text);
+
+} // namespace tallix

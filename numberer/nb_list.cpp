@@ -3,10 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_error.h"
 
-PAlistBase::~PAlistBase() { std::free(data_); }
+namespace tallix {
+
+PAlistBase::~PAlistBase() {
+    std::free(data_);
+}
 
 bool PAlistBase::makeRoom(int i) {
     if (count_ < capacity_) {
@@ -51,3 +55,5 @@ void* PAlistBase::replaceRaw(int i, void* p) {
     data_[i] = p;
     return old;
 }
+
+} // namespace tallix

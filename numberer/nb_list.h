@@ -6,9 +6,11 @@
 #include <functional>
 #include <set>
 
+namespace tallix {
+
 // The untyped storage of a PAlist; `PAlist<T>` is its typed face.
 class PAlistBase {
-public:
+  public:
     explicit PAlistBase(int growth) : growth_(growth > 0 ? growth : 1) {}
     ~PAlistBase();
     PAlistBase(const PAlistBase&) = delete;
@@ -17,13 +19,13 @@ public:
     int count() const { return count_; }
     int capacity() const { return capacity_; }
 
-protected:
+  protected:
     bool insertRaw(int i, void* p);
     void* atRaw(int i) const { return i >= 0 && i < count_ ? data_[i] : nullptr; }
     void* removeRaw(int i);
     void* replaceRaw(int i, void* p);
 
-private:
+  private:
     bool makeRoom(int i);
 
     void** data_ = nullptr;
@@ -33,7 +35,7 @@ private:
 };
 
 template <class T> class PAlist : public PAlistBase {
-public:
+  public:
     explicit PAlist(int growth = 10) : PAlistBase(growth) {}
 
     // Nothing happens when i is outside 0..count. A list that cannot grow
@@ -45,7 +47,8 @@ public:
     T* remove(int i) { return static_cast<T*>(removeRaw(i)); }
     T* replace(int i, T* p) { return static_cast<T*>(replaceRaw(i, p)); }
     template <class F> void apply(F&& f) const {
-        for (int i = 0; i < count(); ++i) f(at(i));
+        for (int i = 0; i < count(); ++i)
+            f(at(i));
     }
 };
 
@@ -53,7 +56,7 @@ public:
 // balanced, so inserting records in order stays logarithmic and walking
 // never recurses.
 template <class T> class Tree {
-public:
+  public:
     using Compare = int (*)(const T*, const T*);
     explicit Tree(Compare compare) : set_(Less{compare}) {}
 
@@ -73,7 +76,8 @@ public:
     }
     // Calls f with every record in ascending order.
     template <class F> void walk(F&& f) const {
-        for (T* record : set_) f(record);
+        for (T* record : set_)
+            f(record);
     }
     // Removes and returns the first record in ascending order that `test`
     // accepts, or null.
@@ -90,10 +94,12 @@ public:
     bool empty() const { return set_.empty(); }
     std::size_t size() const { return set_.size(); }
 
-private:
+  private:
     struct Less {
         Compare compare;
         bool operator()(const T* a, const T* b) const { return compare(a, b) < 0; }
     };
     std::set<T*, Less> set_;
 };
+
+} // namespace tallix

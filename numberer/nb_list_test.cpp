@@ -6,29 +6,35 @@
 #include <string>
 #include <vector>
 
+namespace tallix {
+
 namespace {
 
 TEST(PAlist, GrowsByItsGrowthKeepingOrder) {
     int v[25];
     PAlist<int> list(10);
-    for (int i = 0; i < 10; ++i) list.append(&v[i]);
+    for (int i = 0; i < 10; ++i)
+        list.append(&v[i]);
     EXPECT_EQ(list.capacity(), 10);
     list.append(&v[10]);
     EXPECT_EQ(list.capacity(), 20);
     ASSERT_EQ(list.count(), 11);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(list.at(i), &v[i]);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list.at(i), &v[i]);
 }
 
 TEST(PAlist, InsertOutsideRangeIsIgnoredAndInsertAtZeroShifts) {
     int v[12];
     PAlist<int> list(10);
-    for (int i = 0; i < 10; ++i) list.append(&v[i + 1]);
+    for (int i = 0; i < 10; ++i)
+        list.append(&v[i + 1]);
     EXPECT_FALSE(list.insert(11, &v[0]));
     EXPECT_FALSE(list.insert(-1, &v[0]));
     EXPECT_EQ(list.count(), 10);
     EXPECT_TRUE(list.insert(0, &v[0])); // full: reallocates and shifts
     ASSERT_EQ(list.count(), 11);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(list.at(i), &v[i]);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list.at(i), &v[i]);
     EXPECT_EQ(list.at(-1), nullptr);
     EXPECT_EQ(list.at(list.count()), nullptr);
 }
@@ -101,3 +107,5 @@ TEST(Tree, SortedInsertsOfManyRecordsStayFast) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "numberer/build.h"
 #include "numberer/nb_args.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_output.h"
@@ -12,8 +12,10 @@
 #include "numberer/nb_run.h"
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
-#include "platform/pl.h"
-#include "platform/tx.h"
+#include "platform/pl_files.h"
+#include "platform/tx_text.h"
+
+namespace tallix {
 
 namespace {
 
@@ -125,7 +127,8 @@ void renumberPass(const RunFiles& files) {
     startPass();
     TextOutput* tocText = files.tocFile.empty() ? nullptr : &toc.text();
     tocPending = tocText;
-    for (std::size_t i = 0; i < files.documents.size(); ++i) renumberDocument(i, files, tocText);
+    for (std::size_t i = 0; i < files.documents.size(); ++i)
+        renumberDocument(i, files, tocText);
     // Still pending here when no document had a block: the closing then
     // writes the opening first.
     if (tocText) {
@@ -141,10 +144,13 @@ int runNumberer(int argc, const char* const* argv) {
     printBanner();
     RunFiles files = prepareRun(argc, argv);
     readRunInputs(files);
-    if (!build().documentPass) error("Document processing is not available in", build().programName);
+    if (!build().documentPass)
+        error("Document processing is not available in", build().programName);
     collectPass(files);
     writeReferenceFile(files);
     renumberPass(files);
     std::printf("Renumbering complete.\n");
     return 0;
 }
+
+} // namespace tallix

@@ -8,6 +8,8 @@
 
 #include "numberer/nb_names.h"
 
+namespace tallix {
+
 // The whole run for the words of a command line; returns exit code 0 after
 // a complete run. Faults end the program through `error` or `usage`.
 int runNumberer(int argc, const char* const* argv);
@@ -24,3 +26,5 @@ void renumberPass(const RunFiles& files);
 
 // Empties every table and setting, as at program start.
 void runClear();
+
+} // namespace tallix

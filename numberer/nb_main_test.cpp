@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_table.h"
 #include "numberer/nb_test_support.h"
-#include "platform/tx.h"
+#include "platform/tx_text.h"
+
+namespace tallix {
 
 namespace {
 
@@ -23,14 +25,16 @@ using nbtest::ScratchCwd;
 std::vector<std::string> visits;
 
 void linePass(int pass, const DocumentIO& io) {
-    visits.push_back(std::to_string(pass) + ":" + io.name + ":P" + std::to_string(counters['P'].value));
+    visits.push_back(std::to_string(pass) + ":" + io.name + ":P" +
+                     std::to_string(counters['P'].value));
     std::string line;
     for (int ch; (ch = io.in->get()) != EOF;) {
         if (ch != '\n') {
             line += static_cast<char>(ch);
             continue;
         }
-        if (pass == 1 && line.rfind("DEF ", 0) == 0) refDefine(line.substr(4), 'E', counters['P'].numbers());
+        if (pass == 1 && line.rfind("DEF ", 0) == 0)
+            refDefine(line.substr(4), 'E', counters['P'].numbers());
         if (pass == 2) {
             if (line == "FAIL") error("Error writing file", io.name);
             if (tocPending) {
@@ -38,7 +42,8 @@ void linePass(int pass, const DocumentIO& io) {
                 tocPending = nullptr;
             }
             std::string upper = line;
-            for (char& c : upper) c = toUpper(static_cast<unsigned char>(c));
+            for (char& c : upper)
+                c = toUpper(static_cast<unsigned char>(c));
             io.out->write(upper + "\n");
             if (io.toc && line.rfind("TOC ", 0) == 0) io.toc->write(line + "\n");
         }
@@ -46,7 +51,9 @@ void linePass(int pass, const DocumentIO& io) {
     }
 }
 
-void closeToc(TextOutput& toc) { toc.write("CLOSE\n"); }
+void closeToc(TextOutput& toc) {
+    toc.write("CLOSE\n");
+}
 
 // The tallix build with the given document pass and table closing.
 NumbererBuild tallixWith(DocumentPassFn pass, TocCloseFn close) {
@@ -61,12 +68,13 @@ const NumbererBuild noPassBuild = tallixWith(nullptr, nullptr);
 
 int run(const Words& words) {
     std::vector<const char*> argv{"tallix"};
-    for (const std::string& w : words) argv.push_back(w.c_str());
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
     return runNumberer(static_cast<int>(argv.size()), argv.data());
 }
 
 class Run : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setBuild(testBuild);
         visits.clear();
@@ -95,7 +103,8 @@ TEST_F(Run, RewritesEveryDocumentKeepingBackups) {
     struct stat st;
     ASSERT_EQ(stat("CH2.QMK", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(ScratchCwd::list(), (Words{"CH2.OLD", "CH2.QMK", "CONFIG.NUM", "ch1.NUM", "ch1.OLD", "ch1.qmk"}));
+    EXPECT_EQ(ScratchCwd::list(),
+              (Words{"CH2.OLD", "CH2.QMK", "CONFIG.NUM", "ch1.NUM", "ch1.OLD", "ch1.qmk"}));
 
     // A second run replaces the backups with the text of the first.
     EXPECT_EQ(run({"CH1", "ch2"}), 0);
@@ -133,7 +142,8 @@ TEST_F(Run, AFailureInPassTwoLeavesTheDocumentAndEveryBackupAsTheyWere) {
     EXPECT_EQ(ScratchCwd::read("B.OLD"), "older b\n");
     EXPECT_EQ(ScratchCwd::read("C.QMK"), "c\n");
     EXPECT_EQ(ScratchCwd::read("A.TBL"), "previous toc\n");
-    EXPECT_EQ(ScratchCwd::list(), (Words{"A.OLD", "A.QMK", "A.TBL", "B.OLD", "B.QMK", "C.QMK", "CONFIG.NUM"}));
+    EXPECT_EQ(ScratchCwd::list(),
+              (Words{"A.OLD", "A.QMK", "A.TBL", "B.OLD", "B.QMK", "C.QMK", "CONFIG.NUM"}));
 }
 
 TEST_F(Run, ADirectoryAtABackupNameStopsBeforeTheDocumentIsWritten) {
@@ -199,3 +209,5 @@ TEST_F(Run, WithoutADocumentPassTheRunStopsPlainly) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include "numberer/nb_run.h"
-#include "platform/pl.h"
-#include "screen/fi.h"
+#include "platform/pl_files.h"
+#include "screen/fi_names.h"
+
+namespace tallix {
 
 RunFiles nameFiles(const std::vector<std::string>& words) {
     RunFiles files;
@@ -75,3 +77,5 @@ const char* findCollision(const RunFiles& files, std::string& later) {
         if (const char* fault = check(files.styleFile, OTHER, 0)) return fault;
     return nullptr;
 }
+
+} // namespace tallix

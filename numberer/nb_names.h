@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tallix {
+
 struct RunFiles {
     std::vector<std::string> documents; // with ".QMK" where the word has no extension
     std::vector<std::string> outputs;   // each document's ".OLD" backup, or ".NEW" copy with -R
@@ -26,3 +28,5 @@ const char* findCollision(const RunFiles& files, std::string& later);
 // An identity of the file a name stands for: the same for "./A" and "A",
 // and for two names of one file (links).
 std::string fileIdentity(const std::string& name);
+
+} // namespace tallix

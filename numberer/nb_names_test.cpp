@@ -6,12 +6,14 @@
 #include "numberer/nb_run.h"
 #include "numberer/nb_test_support.h"
 
+namespace tallix {
+
 namespace {
 
 using Words = std::vector<std::string>;
 
 class Names : public testing::Test {
-protected:
+  protected:
     void SetUp() override { runStateClear(); }
     void TearDown() override { runStateClear(); }
     nbtest::ScratchCwd dir;
@@ -99,7 +101,8 @@ TEST_F(Names, TheStyleFileIsNoneOfTheFilesTheRunWrites) {
         const char* styles;
         const char* ref;
         const char* toc;
-    } cases[] = {{"A.OLD", "", ""}, {"A.QMK", "", ""}, {"REFS.NUM", "REFS", ""}, {"A.TBL", "", "E"}};
+    } cases[] = {
+        {"A.OLD", "", ""}, {"A.QMK", "", ""}, {"REFS.NUM", "REFS", ""}, {"A.TBL", "", "E"}};
     for (const Case& c : cases) {
         dir.write(c.styles, "E - 1\n");
         settings.styleFileName = c.styles;
@@ -129,3 +132,5 @@ TEST_F(Names, TwoNamesOfOneFileAreOneFile) {
 }
 
 } // namespace
+
+} // namespace tallix

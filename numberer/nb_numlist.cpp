@@ -5,6 +5,8 @@
 
 #include "numberer/nb_error.h"
 
+namespace tallix {
+
 NumList::Node* NumList::makeNode(int16_t value, Node* rest, const char* operation) {
     Node* node = new (std::nothrow) Node{1, value, rest};
     if (!node) outOfMemory(operation);
@@ -75,7 +77,8 @@ void NumList::setHead(int16_t value) {
 
 std::vector<int16_t> NumList::values() const {
     std::vector<int16_t> levels;
-    for (Node* node = first_; node; node = node->rest) levels.push_back(node->value);
+    for (Node* node = first_; node; node = node->rest)
+        levels.push_back(node->value);
     return levels;
 }
 
@@ -87,7 +90,8 @@ std::vector<int16_t> NumList::outermostFirst() const {
 
 NumList NumList::fromOutermost(const std::vector<int16_t>& levels) {
     NumList list;
-    for (int16_t level : levels) list = NumList(level, list);
+    for (int16_t level : levels)
+        list = NumList(level, list);
     return list;
 }
 
@@ -124,3 +128,5 @@ int compare(const NumList& a, const NumList& b) {
         y = y->rest;
     }
 }
+
+} // namespace tallix

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace tallix {
+
 class NumList {
-public:
-    NumList() = default;                             // the empty list
-    explicit NumList(int16_t value);                 // one value
-    NumList(int16_t value, const NumList& rest);     // value, then rest (shared)
+  public:
+    NumList() = default;                         // the empty list
+    explicit NumList(int16_t value);             // one value
+    NumList(int16_t value, const NumList& rest); // value, then rest (shared)
     NumList(const NumList& other);
     NumList(NumList&& other) noexcept : first_(other.first_) { other.first_ = nullptr; }
     NumList& operator=(const NumList& other);
@@ -20,8 +22,8 @@ public:
 
     bool empty() const { return first_ == nullptr; }
     int16_t head() const { return first_ ? first_->value : 0; }
-    NumList tail() const;                            // a copy of the rest
-    void setHead(int16_t value);                     // copy on write
+    NumList tail() const;        // a copy of the rest
+    void setHead(int16_t value); // copy on write
 
     // Levels innermost first, and outermost first.
     std::vector<int16_t> values() const;
@@ -32,7 +34,7 @@ public:
     // The nodes' sharing, for tests: the reference count of the first node.
     int firstRefs() const { return first_ ? first_->refs : 0; }
 
-private:
+  private:
     struct Node {
         int refs;
         int16_t value;
@@ -56,3 +58,5 @@ bool isPrefix(const NumList& a, const NumList& b);
 // The remap order of old numbers: an empty list sorts after any other (two
 // empty ones are equal); otherwise first values, then tails.
 int compare(const NumList& a, const NumList& b);
+
+} // namespace tallix

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tallix {
+
 namespace {
 
 using V = std::vector<int16_t>;
@@ -57,23 +59,28 @@ TEST(NumList, PrefixAndRemapOrder) {
         V a, b;
         int order;
     } cases[] = {
-        {{}, {}, 0},        {{}, {1}, 1},          {{1}, {}, -1},       {{1, 2}, {1, 2}, 0},
-        {{1, 2}, {1, 3}, -1}, {{2, 1}, {1, 9}, 1}, {{1}, {1, 2}, 1}, // a shorter list ends first: empty tail sorts after
+        {{}, {}, 0},          {{}, {1}, 1},        {{1}, {}, -1},    {{1, 2}, {1, 2}, 0},
+        {{1, 2}, {1, 3}, -1}, {{2, 1}, {1, 9}, 1}, {{1}, {1, 2}, 1}, // a shorter list ends first:
+                                                                     // empty tail sorts after
     };
     for (const Case& c : cases) {
         NumList a = NumList::fromOutermost(V(c.a.rbegin(), c.a.rend()));
         NumList b = NumList::fromOutermost(V(c.b.rbegin(), c.b.rend()));
         int got = compare(a, b);
-        EXPECT_EQ((got > 0) - (got < 0), c.order) << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.order)
+            << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
     }
 }
 
 TEST(NumList, LongListReleasesWithoutDeepRecursion) {
     NumList list;
-    for (int i = 0; i < 1000000; ++i) list = NumList(static_cast<int16_t>(i), list);
+    for (int i = 0; i < 1000000; ++i)
+        list = NumList(static_cast<int16_t>(i), list);
     EXPECT_EQ(list.head(), static_cast<int16_t>(999999));
     list = NumList();
     EXPECT_TRUE(list.empty());
 }
 
 } // namespace
+
+} // namespace tallix

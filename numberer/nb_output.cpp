@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "numberer/nb_error.h"
-#include "platform/pl.h"
+#include "platform/pl_files.h"
+
+namespace tallix {
 
 namespace {
 
@@ -29,7 +31,8 @@ bool copyFile(const std::string& from, const std::string& to) {
     bool ok = out != nullptr;
     char buf[8192];
     std::size_t n;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        ok = std::fwrite(buf, 1, n, out) == n;
     ok = ok && !std::ferror(in);
     std::fclose(in);
     if (out && std::fclose(out) != 0) ok = false;
@@ -53,7 +56,8 @@ std::string keepAside(const std::string& name, const std::string& near) {
 } // namespace
 
 void abandonAllOutputs() {
-    while (openOutputs) openOutputs->abandon();
+    while (openOutputs)
+        openOutputs->abandon();
 }
 
 void failCommitStep(int n) {
@@ -63,7 +67,9 @@ void failCommitStep(int n) {
 
 SafeOutput::SafeOutput() = default;
 
-SafeOutput::~SafeOutput() { abandon(); }
+SafeOutput::~SafeOutput() {
+    abandon();
+}
 
 bool SafeOutput::create(const std::string& target, LineEnd ends, const std::string& modeFrom) {
     abandon();
@@ -71,7 +77,8 @@ bool SafeOutput::create(const std::string& target, LineEnd ends, const std::stri
     std::string temp = pl_createUnique(pl_directoryOf(target), ".tallix-");
     if (temp.empty()) return false;
     struct stat st;
-    mode_t mode = stat(modeFrom.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(pl_newFileMode());
+    mode_t mode =
+        stat(modeFrom.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(pl_newFileMode());
     if (chmod(temp.c_str(), mode) != 0 || !out_.create(temp, ends)) {
         unlink(temp.c_str());
         return false;
@@ -94,8 +101,10 @@ void SafeOutput::abandon() {
 }
 
 void SafeOutput::detach() {
-    if (prev_) prev_->next_ = next_;
-    else openOutputs = next_;
+    if (prev_)
+        prev_->next_ = next_;
+    else
+        openOutputs = next_;
     if (next_) next_->prev_ = prev_;
     next_ = prev_ = nullptr;
 }
@@ -130,3 +139,5 @@ bool SafeOutput::commit(const std::string& backup) {
     pl_syncDirectory(pl_directoryOf(target_));
     return true;
 }
+
+} // namespace tallix

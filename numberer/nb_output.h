@@ -8,10 +8,12 @@
 
 #include <string>
 
-#include "platform/tx.h"
+#include "platform/tx_text.h"
+
+namespace tallix {
 
 class SafeOutput {
-public:
+  public:
     SafeOutput();
     ~SafeOutput(); // an output neither committed nor abandoned is abandoned
     SafeOutput(const SafeOutput&) = delete;
@@ -35,7 +37,7 @@ public:
     const std::string& target() const { return target_; }
     const std::string& temporary() const { return temp_; }
 
-private:
+  private:
     void detach();
 
     TextOutput out_;
@@ -51,3 +53,5 @@ void abandonAllOutputs();
 // Fault injection for tests: the n-th file-system step of commits from now
 // on fails (1 is the first); 0 turns it off.
 void failCommitStep(int n);
+
+} // namespace tallix

@@ -6,6 +6,8 @@
 #include "numberer/nb_error.h"
 #include "numberer/nb_test_support.h"
 
+namespace tallix {
+
 namespace {
 
 using Words = std::vector<std::string>;
@@ -17,7 +19,7 @@ mode_t modeOf(const std::string& name) {
 }
 
 class Output : public testing::Test {
-protected:
+  protected:
     ScratchCwd dir;
     void TearDown() override { failCommitStep(0); }
 };
@@ -99,7 +101,8 @@ TEST_F(Output, FatalErrorRemovesOutputsStillOpen) {
         {
             SafeOutput out;
             SafeOutput toc;
-            if (!out.create("D.QMK", LineEnd::LF, "D.QMK") || !toc.create("D.TBL", LineEnd::LF, "D.TBL"))
+            if (!out.create("D.QMK", LineEnd::LF, "D.QMK") ||
+                !toc.create("D.TBL", LineEnd::LF, "D.TBL"))
                 std::exit(2);
             out.text().write("half written");
             error("Error writing file", "D.QMK");
@@ -110,3 +113,5 @@ TEST_F(Output, FatalErrorRemovesOutputsStillOpen) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -16,6 +16,8 @@
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
 
+namespace tallix {
+
 namespace {
 
 // The characters of a paragraph run as counter variables see them. Edits
@@ -374,3 +376,5 @@ void nb_tocClose(TextOutput& toc) {
     }
     toc_writeClosing(out);
 }
+
+} // namespace tallix

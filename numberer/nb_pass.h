@@ -8,9 +8,11 @@
 
 #include <cstddef>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
+
+namespace tallix {
 
 // One open input document of a pass.
 struct PassDocument {
@@ -49,3 +51,5 @@ void nb_documentPass(int pass, const DocumentIO& io);
 
 // Writes the closing of the table of contents (tallixBuild's `tocClose`).
 void nb_tocClose(TextOutput& toc);
+
+} // namespace tallix

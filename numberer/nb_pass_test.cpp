@@ -5,6 +5,8 @@
 #include "numberer/nb_run.h"
 #include "sdoc/sd_read.h"
 
+namespace tallix {
+
 namespace {
 
 BufRef runOf(const char* text) {
@@ -92,7 +94,10 @@ TEST_F(PassCopy, AFontTableWithANulByteIsCopiedAndStillRead) {
     SdStringOutput out, toc;
     PassDocument doc{in};
     EXPECT_FALSE(nextBlock(doc, &out, &toc));
-    EXPECT_EQ(out.text(), std::string("(FONT \0""1 A \0\0""2 COUNTER )", 24));
+    EXPECT_EQ(out.text(), std::string("(FONT \0"
+                                      "1 A \0\0"
+                                      "2 COUNTER )",
+                                      24));
     EXPECT_EQ(toc.text(), out.text());
     EXPECT_EQ(counterFont, 2);
 }
@@ -118,3 +123,5 @@ TEST_F(PassCopy, GroupsInABlockAreWrittenEachOnItsOwnLine) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -6,14 +6,18 @@
 #include "numberer/nb_counter.h"
 #include "numberer/nb_file.h"
 #include "numberer/nb_table.h"
-#include "platform/tx.h"
+#include "platform/tx_text.h"
+
+namespace tallix {
 
 namespace {
 
 bool nextWord(const std::string& text, std::size_t& pos, std::string& word) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
     std::size_t start = pos;
-    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
     word = text.substr(start, pos - start);
     return !word.empty();
 }
@@ -28,7 +32,8 @@ NumList numberOf(const std::string& word) {
             continue;
         }
         unsigned long v = 0;
-        for (; i < word.size() && isDigit(static_cast<unsigned char>(word[i])); ++i) v = (v * 10 + (word[i] - '0')) & 0xFFFF;
+        for (; i < word.size() && isDigit(static_cast<unsigned char>(word[i])); ++i)
+            v = (v * 10 + (word[i] - '0')) & 0xFFFF;
         levels.push_back(static_cast<int16_t>(static_cast<uint16_t>(v)));
     }
     return NumList::fromOutermost(levels);
@@ -63,4 +68,8 @@ bool readRefFile(const std::string& name) {
     return true;
 }
 
-void writeRefs(TextOutput& out) { refWalk(writeEntry, &out); }
+void writeRefs(TextOutput& out) {
+    refWalk(writeEntry, &out);
+}
+
+} // namespace tallix

@@ -6,6 +6,8 @@
 
 class TextOutput;
 
+namespace tallix {
+
 // Fills the reference table from the file's text. Reading stops at the
 // first incomplete entry; a label given twice keeps its last entry.
 void readRefText(const std::string& text);
@@ -14,3 +16,5 @@ void readRefText(const std::string& text);
 bool readRefFile(const std::string& name);
 // Writes the reference table in label order.
 void writeRefs(TextOutput& out);
+
+} // namespace tallix

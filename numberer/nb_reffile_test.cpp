@@ -4,16 +4,18 @@
 
 #include "numberer/nb_table.h"
 #include "numberer/nb_test_support.h"
-#include "platform/tx.h"
+#include "platform/tx_text.h"
 
 #include <unistd.h>
+
+namespace tallix {
 
 namespace {
 
 using V = std::vector<int16_t>;
 
 class RefFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override { tablesClear(); }
     void TearDown() override { tablesClear(); }
 };
@@ -39,14 +41,13 @@ TEST_F(RefFile, EntriesAreReadAndWrittenInLabelOrder) {
     writeRefs(out);
     ASSERT_TRUE(out.close());
     std::string written = nbtest::ScratchCwd::read("R.NUM");
-    EXPECT_EQ(written,
-              "Alpha S 3\n"
-              "alpha E 4\n"
-              "averyveryveryveryveryverylonglab H 9\n"
-              "beta E 2.3.5\n"
-              "eqtwo E 7\n"
-              "nodigits F -\n"
-              "odd 3 1\n");
+    EXPECT_EQ(written, "Alpha S 3\n"
+                       "alpha E 4\n"
+                       "averyveryveryveryveryverylonglab H 9\n"
+                       "beta E 2.3.5\n"
+                       "eqtwo E 7\n"
+                       "nodigits F -\n"
+                       "odd 3 1\n");
     // What is written reads back to the same table.
     tablesClear();
     ASSERT_TRUE(readRefFile("R.NUM"));
@@ -82,3 +83,5 @@ TEST_F(RefFile, AFileThatCannotBeReadToItsEndIsFatal) {
 }
 
 } // namespace
+
+} // namespace tallix

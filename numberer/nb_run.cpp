@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
+
+namespace tallix {
 
 RunSettings settings;
 std::string curFile;
@@ -25,7 +27,8 @@ bool isCounterFontName(const std::string& name) {
     if (name.size() != wanted.size()) return false;
     if (!build().fontNameIgnoresCase) return name == wanted;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (toUpper(static_cast<unsigned char>(name[i])) != toUpper(static_cast<unsigned char>(wanted[i])))
+        if (toUpper(static_cast<unsigned char>(name[i])) !=
+            toUpper(static_cast<unsigned char>(wanted[i])))
             return false;
     return true;
 }
@@ -37,7 +40,9 @@ std::string locationText(bool header, const std::string& file, int page, int lin
     return text.data();
 }
 
-std::string locationText(bool header) { return locationText(header, curFile, curPage, curLine); }
+std::string locationText(bool header) {
+    return locationText(header, curFile, curPage, curLine);
+}
 
 void runStateClear() {
     settings = RunSettings();
@@ -49,3 +54,5 @@ void runStateClear() {
     tocHit = false;
     counterFont = NOFONT;
 }
+
+} // namespace tallix

@@ -8,15 +8,17 @@
 
 class TextOutput;
 
+namespace tallix {
+
 constexpr int NOFONT = -1;
 
 struct RunSettings {
-    int16_t tocColumn = 60;                  // -C
-    std::string counterFontName = "COUNTER"; // -F, at most 8 characters
-    std::string refFileName;                 // -N; empty: derived from the first document
-    bool removeVars = false;                 // -R
+    int16_t tocColumn = 60;                   // -C
+    std::string counterFontName = "COUNTER";  // -F, at most 8 characters
+    std::string refFileName;                  // -N; empty: derived from the first document
+    bool removeVars = false;                  // -R
     std::string styleFileName = "CONFIG.NUM"; // -S
-    std::string tocCounters;                 // -T, upper-cased
+    std::string tocCounters;                  // -T, upper-cased
 };
 
 extern RunSettings settings;
@@ -51,3 +53,5 @@ std::string locationText(bool header);
 
 // Settings back to their defaults and the shared state cleared.
 void runStateClear();
+
+} // namespace tallix

@@ -6,6 +6,8 @@
 #include "numberer/nb_error.h"
 #include "numberer/nb_file.h"
 
+namespace tallix {
+
 namespace {
 
 // The style reader takes at most this many characters of a line at a time;
@@ -16,10 +18,12 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t i = 0;
     while (fields.size() < 5) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size()) break;
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         fields.push_back(line.substr(start, i - start));
     }
     return fields;
@@ -57,7 +61,8 @@ void describe(CounterTable& table, const std::string& line) {
 } // namespace
 
 void readStylesText(CounterTable& table, const std::string& text) {
-    for (char letter = 'A'; letter <= 'Z'; ++letter) table[letter].resetValue = letter == 'P' ? 1 : 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        table[letter].resetValue = letter == 'P' ? 1 : 0;
     table.resetAll();
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -76,3 +81,5 @@ void readStyles(CounterTable& table, const std::string& fileName) {
     if (!readTextFile(fileName, text)) error("Can't open file", fileName);
     readStylesText(table, text);
 }
+
+} // namespace tallix

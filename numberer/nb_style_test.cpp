@@ -8,10 +8,12 @@
 #include "numberer/nb_counter.h"
 #include "numberer/nb_test_support.h"
 
+namespace tallix {
+
 namespace {
 
 class Styles : public testing::Test {
-protected:
+  protected:
     CounterTable t;
     void TearDown() override { takeSeparatorsFrom(CounterTable()); }
 };
@@ -30,15 +32,15 @@ TEST_F(Styles, EmptyFileLeavesIndependentArabicCounters) {
 
 TEST_F(Styles, LinesAndTheirFields) {
     readStylesText(t,
-                   "E S 1 . 1\n"         // parent described later: linked at once
+                   "E S 1 . 1\n" // parent described later: linked at once
                    "H - I\n"
                    "S H 1 . 2\n"
-                   "Q\n"                 // one field: skipped
-                   "q H A\n"             // lower-case first field: skipped
-                   "7 H A\n"             // digit: skipped
-                   "X 0\n"               // two fields, no parent: defaults
-                   "L\tH\ta\t-\t-3\n"    // tabs, negative depth
-                   "W H roman :: 12x\n"  // longer fields use their first character
+                   "Q\n"                // one field: skipped
+                   "q H A\n"            // lower-case first field: skipped
+                   "7 H A\n"            // digit: skipped
+                   "X 0\n"              // two fields, no parent: defaults
+                   "L\tH\ta\t-\t-3\n"   // tabs, negative depth
+                   "W H roman :: 12x\n" // longer fields use their first character
                    "  comment line\n");
     EXPECT_EQ(t['E'].parent, &t['S']);
     EXPECT_EQ(t['S'].parent, &t['H']);
@@ -92,7 +94,8 @@ TEST_F(Styles, ReadsAFileInTextMode) {
     std::string name = testing::TempDir() + "nb_style_test.num";
     {
         std::ofstream f(name, std::ios::binary);
-        f << "S H 1 . 2\r\nE S\r\n\x1a" "F H\n";
+        f << "S H 1 . 2\r\nE S\r\n\x1a"
+             "F H\n";
     }
     readStyles(t, name);
     EXPECT_EQ(t['S'].depth, 2);
@@ -108,3 +111,5 @@ TEST(StylesDeath, MissingFileIsFatal) {
 }
 
 } // namespace
+
+} // namespace tallix

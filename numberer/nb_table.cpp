@@ -4,10 +4,14 @@
 
 #include "numberer/nb_counter.h"
 
+namespace tallix {
+
 namespace {
 
 int compareRemap(const RemapInfo* a, const RemapInfo* b) {
-    if (a->letter != b->letter) return static_cast<unsigned char>(a->letter) < static_cast<unsigned char>(b->letter) ? -1 : 1;
+    if (a->letter != b->letter)
+        return static_cast<unsigned char>(a->letter) < static_cast<unsigned char>(b->letter) ? -1
+                                                                                             : 1;
     if (a->generation != b->generation) return a->generation < b->generation ? -1 : 1;
     return compare(a->oldNumber, b->oldNumber);
 }
@@ -27,14 +31,20 @@ struct RecordsAtExit {
     ~RecordsAtExit();
 } recordsAtExit;
 
-int& generationOf(char letter) { return generation[(toUpper(letter) - 'A') % 26]; }
+int& generationOf(char letter) {
+    return generation[(toUpper(letter) - 'A') % 26];
+}
 
-bool isTableLetter(char letter) { return isLetter(static_cast<unsigned char>(letter)); }
+bool isTableLetter(char letter) {
+    return isLetter(static_cast<unsigned char>(letter));
+}
 
 } // namespace
 
-std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber, const NumList& newNumber) {
-    auto* record = new RemapInfo{letter, isTableLetter(letter) ? generationOf(letter) : 0, oldNumber, newNumber};
+std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
+                                       const NumList& newNumber) {
+    auto* record = new RemapInfo{letter, isTableLetter(letter) ? generationOf(letter) : 0,
+                                 oldNumber, newNumber};
     return std::unique_ptr<RemapInfo>(remapTable.insert(record));
 }
 
@@ -52,10 +62,13 @@ void remapRestart(char letter) {
 }
 
 void remapResetGenerations() {
-    for (int& g : generation) g = 0;
+    for (int& g : generation)
+        g = 0;
 }
 
-bool remapEmpty() { return remapTable.empty(); }
+bool remapEmpty() {
+    return remapTable.empty();
+}
 
 void refDefine(const std::string& label, char letter, const NumList& number) {
     auto* record = new RefInfo{label.substr(0, MAXLABEL), letter, number};
@@ -67,16 +80,24 @@ const RefInfo* refLookup(const std::string& label) {
     return refTable.find(&key);
 }
 
-bool refEmpty() { return refTable.empty(); }
+bool refEmpty() {
+    return refTable.empty();
+}
 
 void refWalk(void (*f)(const RefInfo&, void*), void* context) {
     refTable.walk([&](const RefInfo* record) { f(*record, context); });
 }
 
-RecordsAtExit::~RecordsAtExit() { tablesClear(); }
+RecordsAtExit::~RecordsAtExit() {
+    tablesClear();
+}
 
 void tablesClear() {
-    while (RemapInfo* r = remapTable.removeFirst([](const RemapInfo*) { return true; })) delete r;
-    while (RefInfo* r = refTable.removeFirst([](const RefInfo*) { return true; })) delete r;
+    while (RemapInfo* r = remapTable.removeFirst([](const RemapInfo*) { return true; }))
+        delete r;
+    while (RefInfo* r = refTable.removeFirst([](const RefInfo*) { return true; }))
+        delete r;
     remapResetGenerations();
 }
+
+} // namespace tallix

@@ -8,6 +8,8 @@
 #include "numberer/nb_list.h"
 #include "numberer/nb_numlist.h"
 
+namespace tallix {
+
 constexpr std::size_t MAXLABEL = 32;
 
 struct RemapInfo {
@@ -26,7 +28,8 @@ struct RefInfo {
 // Stores a mapping in the current generation of `letter`. One with the same
 // letter and an equal old number in that generation is replaced and
 // returned, for the caller to report.
-std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber, const NumList& newNumber);
+std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
+                                       const NumList& newNumber);
 // The new number for an old one in the current generation, or an empty list.
 NumList remapLookup(char letter, const NumList& oldNumber);
 // A setting of `letter` starts a new generation of its mappings and of
@@ -45,3 +48,5 @@ void refWalk(void (*f)(const RefInfo&, void*), void* context);
 
 // Empties both tables and the generations (for a new run, and tests).
 void tablesClear();
+
+} // namespace tallix

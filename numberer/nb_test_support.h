@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tallix {
+
 namespace nbtest {
 
 // A POSIX extended regular expression that matches `text` literally.
@@ -25,7 +27,7 @@ inline std::string literal(const std::string& text) {
 
 // A fresh directory that is the working directory while the object lives.
 class ScratchCwd {
-public:
+  public:
     ScratchCwd() {
         char* here = getcwd(nullptr, 0);
         previous_ = here ? here : ".";
@@ -49,7 +51,7 @@ public:
     // The names in the directory, sorted, without "." and "..".
     static std::vector<std::string> list(const std::string& dir = ".") { return e2e::listDir(dir); }
 
-private:
+  private:
     std::string previous_;
     e2e::ScratchDir dir_; // removed after the destructor has left it
 };
@@ -58,10 +60,12 @@ private:
 
 // Runs `statement` in a child whose standard output goes to its standard
 // error, and expects exit code 1 with `report` (the exact text) printed.
-#define EXPECT_REPORT(statement, report)                                                   \
-    EXPECT_EXIT(                                                                           \
-        {                                                                                  \
-            dup2(2, 1);                                                                    \
-            statement;                                                                     \
-        },                                                                                 \
+#define EXPECT_REPORT(statement, report)                                                           \
+    EXPECT_EXIT(                                                                                   \
+        {                                                                                          \
+            dup2(2, 1);                                                                            \
+            statement;                                                                             \
+        },                                                                                         \
         testing::ExitedWithCode(1), nbtest::literal(report))
+
+} // namespace tallix

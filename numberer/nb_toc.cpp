@@ -6,6 +6,8 @@
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
 
+namespace tallix {
+
 namespace {
 
 // How far a paragraph's run goes into an entry, and how high it stands
@@ -77,3 +79,5 @@ void tocEntry(const Paragraph& par, SdOutput& toc, int column, int page) {
 void toc_writeClosing(SdOutput& toc) {
     toc.print("))))");
 }
+
+} // namespace tallix

@@ -7,6 +7,8 @@
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
 
+namespace tallix {
+
 // "(MAIN (BLOCK (NPARS 1)", the entry paragraph's attributes and "(T ".
 void toc_writeOpening(SdOutput& toc);
 
@@ -16,3 +18,5 @@ void tocEntry(const Paragraph& par, SdOutput& toc, int column, int page);
 
 // "))))": ends the text run, the paragraph, the block and the MAIN group.
 void toc_writeClosing(SdOutput& toc);
+
+} // namespace tallix

@@ -6,6 +6,8 @@
 
 #include "sdoc/sd_read.h"
 
+namespace tallix {
+
 namespace {
 
 Paragraph paragraphOf(const std::string& run) {
@@ -58,3 +60,5 @@ TEST(TocEntry, CutsTheRunBeforeThePageColumn) {
 }
 
 } // namespace
+
+} // namespace tallix

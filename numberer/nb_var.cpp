@@ -1,10 +1,12 @@
 #include "numberer/nb_var.h"
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_table.h"
+
+namespace tallix {
 
 namespace {
 
@@ -42,7 +44,8 @@ long readNumberText(const VarText& text, long pos, std::string& number) {
 
 // Whether an "=" follows `pos`, directly or after marks that pass 2 removes.
 bool eqFollows(const VarText& text, long pos) {
-    while (text.charAt(pos) == '?' && text.fontAt(pos) == counterFont) pos = text.skip(pos);
+    while (text.charAt(pos) == '?' && text.fontAt(pos) == counterFont)
+        pos = text.skip(pos);
     return text.charAt(pos) == '=';
 }
 
@@ -115,7 +118,9 @@ const char* recogniseVar(const VarText& text, long start, CounterVar& var) {
 namespace {
 
 // A counter of depth 0 or less writes its own current number as empty.
-bool elidesOwnLevel(const Counter& c) { return c.depth <= 0; }
+bool elidesOwnLevel(const Counter& c) {
+    return c.depth <= 0;
+}
 
 // The old number that a numbered variable carries in `oldCounters`.
 bool advanceOld(const CounterVar& var) {
@@ -145,18 +150,24 @@ void applySetting(const CounterVar& var) {
 
 const char* collectVar(const CounterVar& var) {
     switch (var.kind) {
-    case CV_LABELDEF: refDefine(var.label, var.letter, counters[var.letter].numbers()); break;
+    case CV_LABELDEF:
+        refDefine(var.label, var.letter, counters[var.letter].numbers());
+        break;
     case CV_STEP:
         if (var.letter == 'P') break;
         counters[var.letter].step();
         if (!advanceOld(var)) break;
-        if (remapInsert(var.letter, oldCounters[var.letter].numbers(), counters[var.letter].numbers()))
+        if (remapInsert(var.letter, oldCounters[var.letter].numbers(),
+                        counters[var.letter].numbers()))
             return "Redefinition of counter";
         break;
-    case CV_SET: applySetting(var); break;
+    case CV_SET:
+        applySetting(var);
+        break;
     case CV_REF:
     case CV_LABELREF:
-    case CV_MARK: break;
+    case CV_MARK:
+        break;
     }
     return nullptr;
 }
@@ -200,13 +211,16 @@ std::string replacementOf(const CounterVar& var, bool& resolved) {
         return formatNumber(c, ref->number, c.depth);
     }
     case CV_LABELDEF:
-    case CV_MARK: break;
+    case CV_MARK:
+        break;
     }
     return "";
 }
 
 // The innermost level of a number alone, as a number text.
-std::string ownLevel(const Counter& c, int16_t v) { return formatValue(c.style, c.separator, v).substr(1); }
+std::string ownLevel(const Counter& c, int16_t v) {
+    return formatValue(c.style, c.separator, v).substr(1);
+}
 
 // A step or a resolved label reference whose number is left out would meet
 // the "=" that follows it (once the marks between are gone) and read as a
@@ -239,7 +253,8 @@ VarEdit renumberVar(const CounterVar& var) {
     VarEdit edit;
     // An unresolved reference keeps its old number text and gains a "?",
     // which the next run removes before it tries again.
-    edit.text = resolved ? (replacement.empty() ? "" : replacement.substr(1)) : var.numberText + "?";
+    edit.text =
+        resolved ? (replacement.empty() ? "" : replacement.substr(1)) : var.numberText + "?";
     if (settings.removeVars || var.kind == CV_MARK) {
         edit.from = EditFrom::Start;
         return edit;
@@ -247,7 +262,9 @@ VarEdit renumberVar(const CounterVar& var) {
     if (keepsNumberBeforeEq(var, resolved, edit)) return edit;
     switch (var.kind) {
     case CV_STEP:
-    case CV_REF: edit.from = EditFrom::AfterFirst; break;
+    case CV_REF:
+        edit.from = EditFrom::AfterFirst;
+        break;
     case CV_LABELREF:
         if (var.eqPos >= 0) {
             edit.from = resolved && edit.text.empty() ? EditFrom::AtEq : EditFrom::AfterEq;
@@ -260,7 +277,8 @@ VarEdit renumberVar(const CounterVar& var) {
         break;
     case CV_SET:
     case CV_LABELDEF:
-    case CV_MARK: break;
+    case CV_MARK:
+        break;
     }
     return edit;
 }
@@ -268,17 +286,29 @@ VarEdit renumberVar(const CounterVar& var) {
 void rewriteVar(VarEditText& text, CounterVar& var, const VarEdit& edit, int textFont) {
     long pos = var.start;
     switch (edit.from) {
-    case EditFrom::None: return;
-    case EditFrom::Start: pos = var.start; break;
-    case EditFrom::AfterFirst: pos = var.afterFirst; break;
-    case EditFrom::AtEq: pos = var.eqPos; break;
-    case EditFrom::AfterEq: pos = var.afterEq; break;
-    case EditFrom::End: pos = var.end; break;
+    case EditFrom::None:
+        return;
+    case EditFrom::Start:
+        pos = var.start;
+        break;
+    case EditFrom::AfterFirst:
+        pos = var.afterFirst;
+        break;
+    case EditFrom::AtEq:
+        pos = var.eqPos;
+        break;
+    case EditFrom::AfterEq:
+        pos = var.afterEq;
+        break;
+    case EditFrom::End:
+        pos = var.end;
+        break;
     }
     if (pos < var.end) text.remove(pos, var.end);
     if (edit.insertEq) pos = text.insertChar(pos, '=', counterFont);
     for (char ch : edit.text)
-        pos = text.insertChar(pos, static_cast<unsigned char>(ch), ch == '?' ? counterFont : textFont);
+        pos = text.insertChar(pos, static_cast<unsigned char>(ch),
+                              ch == '?' ? counterFont : textFont);
     var.end = pos;
 }
 
@@ -288,7 +318,8 @@ int insertedFont(const VarEditText& text, const CounterVar& var) {
     return font == counterFont ? 1 : font;
 }
 
-void applyVar(int pass, VarEditText& text, CounterVar& var, const std::function<std::string()>& where) {
+void applyVar(int pass, VarEditText& text, CounterVar& var,
+              const std::function<std::string()>& where) {
     if (pass == 1) {
         if (const char* fault = collectVar(var)) error(fault, where());
         return;
@@ -296,3 +327,5 @@ void applyVar(int pass, VarEditText& text, CounterVar& var, const std::function<
     int font = insertedFont(text, var);
     rewriteVar(text, var, renumberVar(var), font);
 }
+
+} // namespace tallix

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace tallix {
+
 enum CounterVarKind {
     CV_STEP = 0,     // E, E12
     CV_REF = 1,      // e12
@@ -24,7 +26,7 @@ constexpr std::size_t MAXVARTEXT = 99;
 // Positions in a document's text as a document pass presents it. A position
 // is opaque to this module: it only reads characters and moves on.
 class VarText {
-public:
+  public:
     virtual ~VarText() = default;
     // The character at `pos`, or 0 where there is none (the end, or an
     // element that is not a character).
@@ -37,7 +39,7 @@ public:
 
 // A document text that can also be changed (the run of a paragraph, a row).
 class VarEditText : public VarText {
-public:
+  public:
     // Removes the text from `from` up to `to`.
     virtual void remove(long from, long to) = 0;
     // Inserts one character in a font at `pos`; returns the position after it.
@@ -102,3 +104,5 @@ int insertedFont(const VarEditText& text, const CounterVar& var);
 // location), pass 2 renumbers and rewrites.
 void applyVar(int pass, VarEditText& text, CounterVar& var,
               const std::function<std::string()>& where);
+
+} // namespace tallix

@@ -4,13 +4,15 @@
 
 #include <vector>
 
-#include "numberer/build.h"
+#include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
 #include "numberer/nb_test_support.h"
+
+namespace tallix {
 
 namespace {
 
@@ -19,7 +21,7 @@ constexpr int CF = 2; // the counter font of these tests
 // A document text in a small notation: a character after "`" is in the
 // counter font, every other in font 1; "|" is a page end.
 class Cells : public VarEditText {
-public:
+  public:
     explicit Cells(const std::string& notation) {
         for (std::size_t i = 0; i < notation.size(); ++i) {
             if (notation[i] == '`' && i + 1 < notation.size()) {
@@ -38,13 +40,17 @@ public:
         return text;
     }
     int charAt(long pos) const override {
-        return pos >= 0 && pos < static_cast<long>(cells.size()) ? static_cast<unsigned char>(cells[pos].ch) : 0;
+        return pos >= 0 && pos < static_cast<long>(cells.size())
+                   ? static_cast<unsigned char>(cells[pos].ch)
+                   : 0;
     }
     long skip(long pos) const override { return pos + 1; }
     int fontAt(long pos) const override {
         return pos >= 0 && pos < static_cast<long>(cells.size()) ? cells[pos].font : 1;
     }
-    void remove(long from, long to) override { cells.erase(cells.begin() + from, cells.begin() + to); }
+    void remove(long from, long to) override {
+        cells.erase(cells.begin() + from, cells.begin() + to);
+    }
     long insertChar(long pos, int ch, int font) override {
         cells.insert(cells.begin() + pos, Cell{static_cast<char>(ch), font});
         return pos + 1;
@@ -62,8 +68,7 @@ const char* STYLES = "H - I\nS H 1 . 2\nE S 1 . 1\nF P\n";
 // Walks a document as a document pass would: steps the page at each page
 // mark and hands each counter-font variable, with its recognition fault, to
 // `visit`; stops early, returning false, when `visit` does.
-template <class Visit>
-bool forEachVar(Cells& doc, Visit visit) {
+template <class Visit> bool forEachVar(Cells& doc, Visit visit) {
     for (long pos = 0; pos < static_cast<long>(doc.cells.size());) {
         if (doc.cells[pos].ch == '|' && doc.cells[pos].font == 1) {
             stepPage();
@@ -116,20 +121,25 @@ void startPass() {
 // before unless `fresh`.
 std::vector<std::string> number(const std::vector<std::string>& book, bool removeVars = false,
                                 const char* styles = STYLES, bool fresh = true) {
-    if (fresh) tablesClear();
+    if (fresh)
+        tablesClear();
     else {
         // Keep the labels, drop the remap table as a new run does.
         std::vector<RefInfo> keep;
-        refWalk([](const RefInfo& r, void* v) { static_cast<std::vector<RefInfo>*>(v)->push_back(r); }, &keep);
+        refWalk(
+            [](const RefInfo& r, void* v) { static_cast<std::vector<RefInfo>*>(v)->push_back(r); },
+            &keep);
         tablesClear();
-        for (const RefInfo& r : keep) refDefine(r.label, r.letter, r.number);
+        for (const RefInfo& r : keep)
+            refDefine(r.label, r.letter, r.number);
     }
     runStateClear();
     curFile = "CH1.QMK";
     loadStyles(styles);
     settings.removeVars = removeVars;
     std::vector<Cells> docs;
-    for (const std::string& d : book) docs.emplace_back(d);
+    for (const std::string& d : book)
+        docs.emplace_back(d);
     startPass();
     for (Cells& d : docs) {
         walk(1, d);
@@ -145,7 +155,9 @@ std::vector<std::string> number(const std::vector<std::string>& book, bool remov
     return out;
 }
 
-std::string number1(const std::string& doc, bool removeVars = false) { return number({doc}, removeVars)[0]; }
+std::string number1(const std::string& doc, bool removeVars = false) {
+    return number({doc}, removeVars)[0];
+}
 
 // A run that reports a fault by returning false instead of ending the program.
 bool walkOrFail(int pass, Cells& doc) {
@@ -172,7 +184,7 @@ bool tryNumber(std::string& doc, bool removeVars, const char* styles) {
 }
 
 class Vars : public testing::Test {
-protected:
+  protected:
     void SetUp() override { startRun(STYLES); }
     void TearDown() override {
         tablesClear();
@@ -310,7 +322,8 @@ TEST_F(Vars, SettingStartsANewGenerationOfNestedCounters) {
     EXPECT_EQ(once, "`E1 `E2 see `e2 `E=0 `E1 `E2 `E3 see `e3 `e1");
     EXPECT_EQ(number1(once), "`E1 `E2 see `e2 `E=0 `E1 `E2 `E3 see `e3 `e1");
     // A chapter setting restarts the generation of the nested equations.
-    EXPECT_EQ(number1("`H=1 `E4 see `e4 `H=2 `S=1 `E4 see `e4"), "`H=1 `E1 see `e1 `H=2 `S=1 `E1 see `e1");
+    EXPECT_EQ(number1("`H=1 `E4 see `e4 `H=2 `S=1 `E4 see `e4"),
+              "`H=1 `E1 see `e1 `H=2 `S=1 `E1 see `e1");
     // An old number that appears again after a setting is no redefinition.
     EXPECT_EQ(number1("`E=0 `E1 `E=0 `E1 `e1"), "`E=0 `E1 `E=0 `E1 `e1");
 }
@@ -351,9 +364,11 @@ TEST_F(Vars, OwnOutputNumbersToItself) {
     for (const Case& c : cases) {
         std::string once = c.doc, twice, thrice;
         EXPECT_TRUE(tryNumber(once, false, c.styles) && once == c.once) << c.doc << " -> " << once;
-        EXPECT_TRUE(tryNumber(twice = once, false, c.styles)) << c.doc << " -> " << once << ": stops";
+        EXPECT_TRUE(tryNumber(twice = once, false, c.styles))
+            << c.doc << " -> " << once << ": stops";
         EXPECT_EQ(twice, once) << c.doc;
-        EXPECT_TRUE(tryNumber(thrice = twice, false, c.styles) && thrice == twice) << c.doc << " -> " << thrice;
+        EXPECT_TRUE(tryNumber(thrice = twice, false, c.styles) && thrice == twice)
+            << c.doc << " -> " << thrice;
     }
 }
 
@@ -372,7 +387,8 @@ TEST_F(Vars, ChapterInsertedBeforeOthersKeepsReferencesInsideChapters) {
 }
 
 TEST_F(Vars, RedefinitionIsReportedWithItsLocation) {
-    EXPECT_REPORT(number1("`E1 `E1"), "\nTALLIX ERROR: Redefinition of counter in CH1.QMK, page 1, line 1.\n");
+    EXPECT_REPORT(number1("`E1 `E1"),
+                  "\nTALLIX ERROR: Redefinition of counter in CH1.QMK, page 1, line 1.\n");
 }
 
 TEST_F(Vars, SyntaxErrorsCarryTheLocation) {
@@ -385,17 +401,21 @@ TEST_F(Vars, SyntaxErrorsCarryTheLocation) {
     setBuild(tallix3Build);
     EXPECT_EQ(locationText(false), "in A.QMK, page 3, row 7");
     setBuild(tallixBuild);
-    EXPECT_REPORT(number1("x `<1"), "\nTALLIX ERROR: Letter expected in CH1.QMK, page 1, line 1.\n");
+    EXPECT_REPORT(number1("x `<1"),
+                  "\nTALLIX ERROR: Letter expected in CH1.QMK, page 1, line 1.\n");
 }
 
 TEST_F(Vars, EverySyntaxErrorStopsPassOneWithItsLocation) {
     const char* const cases[][2] = {
-        {"x `<", "Letter expected"},   {"x `>=E", "Letter expected"}, {"x `>lab E", "= expected"},
-        {"x `>lab=1", "Letter expected"}, {"x `<lab=", "Number expected"}, {"x `E= 3", "Number expected"},
+        {"x `<", "Letter expected"},      {"x `>=E", "Letter expected"},
+        {"x `>lab E", "= expected"},      {"x `>lab=1", "Letter expected"},
+        {"x `<lab=", "Number expected"},  {"x `E= 3", "Number expected"},
         {"x `9", "Unexpected character"}, {"x `(", "Unexpected character"},
     };
     for (const auto& c : cases)
-        EXPECT_REPORT(number1(c[0]), std::string("\nTALLIX ERROR: ") + c[1] + " in CH1.QMK, page 1, line 1.\n") << c[0];
+        EXPECT_REPORT(number1(c[0]),
+                      std::string("\nTALLIX ERROR: ") + c[1] + " in CH1.QMK, page 1, line 1.\n")
+            << c[0];
 }
 
 TEST_F(Vars, TocCountersAreNotedInPassTwo) {
@@ -414,12 +434,14 @@ TEST_F(Vars, TocCountersAreNotedInPassTwo) {
 // the document holds (each variable set off from the next as writers do);
 // no document makes the numbering crash or hang.
 TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
-    const char* const styleFiles[] = {STYLES, "H - A - 1\nS H i : 1\nE S 1 / 2\n", "E P a\nF E I - -1\n",
-                                      "H - I . 0\nE H 1 . 1\nF E a - 0\n"};
+    const char* const styleFiles[] = {STYLES, "H - A - 1\nS H i : 1\nE S 1 / 2\n",
+                                      "E P a\nF E I - -1\n", "H - I . 0\nE H 1 . 1\nF E a - 0\n"};
     const char* const tokens[] = {
-        "`E", "`E12", "`E7", "`e3", "`e12", "`e", "`E=2", "`S", "`s1", "`H", "`H=1", "`S=0", "`F", "`f2",
-        "`<lab", "`<lab=1.2", "`<zz", "`>lab=E", "`>zz=S", "`>lab=f", "`?", "`P", "`Pword", "`p7",
-        "`Ex:1", "`e2/3", "`Eword", "word", "3.4", "|", "`<lab=II:3", "`E=32766", "`H=65534", "`e32768",
+        "`E",    "`E12",      "`E7",        "`e3",      "`e12",     "`e",      "`E=2",
+        "`S",    "`s1",       "`H",         "`H=1",     "`S=0",     "`F",      "`f2",
+        "`<lab", "`<lab=1.2", "`<zz",       "`>lab=E",  "`>zz=S",   "`>lab=f", "`?",
+        "`P",    "`Pword",    "`p7",        "`Ex:1",    "`e2/3",    "`Eword",  "word",
+        "3.4",   "|",         "`<lab=II:3", "`E=32766", "`H=65534", "`e32768",
     };
     // Also no gap at all, an "=" after a variable, and a separator before a
     // counter-font character (a separator before plain alphanumerics would
@@ -436,7 +458,8 @@ TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
             const char* token = tokens[next() % (sizeof tokens / sizeof *tokens)];
             // A mark directly before an alphanumeric would join it to the
             // variable in front once the mark is gone.
-            bool joins = isNumberSeparator(gap[0]) ? token[0] != '`' : gap.empty() && doc.ends_with("`?");
+            bool joins =
+                isNumberSeparator(gap[0]) ? token[0] != '`' : gap.empty() && doc.ends_with("`?");
             doc += joins ? std::string(" ") : gap;
             doc += token;
             gap = gaps[next() % (sizeof gaps / sizeof *gaps)];
@@ -451,7 +474,8 @@ TEST_F(Vars, RandomDocumentsNumberToAFixedPoint) {
         ASSERT_TRUE(tryNumber(twice, false, styles)) << doc << " -> " << once;
         std::string thrice = twice;
         ASSERT_TRUE(tryNumber(thrice, false, styles)) << doc << " -> " << once << " -> " << twice;
-        EXPECT_EQ(thrice, twice) << "from " << doc << " -> " << once << " (styles " << round % 4 << ")";
+        EXPECT_EQ(thrice, twice) << "from " << doc << " -> " << once << " (styles " << round % 4
+                                 << ")";
         std::string removed = doc;
         tryNumber(removed, true, styles);
     }
@@ -465,3 +489,5 @@ TEST_F(Vars, OldNumbersWithoutTextStepInTheLineBuild) {
 }
 
 } // namespace
+
+} // namespace tallix

@@ -1,8 +1,8 @@
 // vorlex: the index generator for structured (format 4) documents.
-#include "index/build.h"
-#include "index/cd.h"
+#include "index/cd_build.h"
+#include "index/cd_driver.h"
 
 int main(int argc, char** argv) {
-    setBuild(vorlexBuild);
-    return cd_main(argc, argv);
+    vorlex::setBuild(vorlex::vorlexBuild);
+    return vorlex::cd_main(argc, argv);
 }

@@ -1,7 +1,7 @@
 #include "screen/dr_collate.h"
 
-#include "platform/pl.h"
-#include "platform/tx.h"
+#include "platform/pl_files.h"
+#include "platform/tx_text.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "screen/dr_collate.h"
 
-#include "platform/tx.h"
+#include "platform/tx_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool writeLine(SdOutput& f, std::string_view text) { return f.print(text) && sd_newline(f); }
+bool writeLine(SdOutput& f, std::string_view text) {
+    return f.print(text) && sd_newline(f);
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ bool sd_writeEntryOpen(SdOutput& f, int column) {
            writeLine(f, " col)(ALIGN L)(SPACE 3)") && sd_writeTextOpen(f);
 }
 
-bool sd_writeTextOpen(SdOutput& f) { return f.print("(T "); }
+bool sd_writeTextOpen(SdOutput& f) {
+    return f.print("(T ");
+}
 
 int sd_fontOfChar(int ch) {
     if (ch >= '1' && ch <= '9') return ch - '0';

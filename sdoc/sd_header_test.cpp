@@ -16,13 +16,12 @@ std::string marked(const char* text, int* result = nullptr) {
 TEST(SdHeader, DocHeaderIsTheLetterPageLayout) {
     SdStringOutput out;
     EXPECT_TRUE(sd_writeDocHeader(out));
-    EXPECT_EQ(out.text(),
-              "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.00 in)\n"
-              "     (LANDSCAPE 0)(TOP 1.00 in)(BOT 1.00 in)(LFT 1.00 in)(RGT 1.00 in)\n"
-              "     (FNSTYLE 0)(FNSTART 1)(PGSTART 1)(TAB 5 col)(HTHRES 3 col)\n"
-              "     (FNFONT 1)(PGFONT 1)(PMRG 0.00 in)(CODEPAGE 850)\n"
-              "     (USER VORLEX !@#$%)\n"
-              ")\n");
+    EXPECT_EQ(out.text(), "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.00 in)\n"
+                          "     (LANDSCAPE 0)(TOP 1.00 in)(BOT 1.00 in)(LFT 1.00 in)(RGT 1.00 in)\n"
+                          "     (FNSTYLE 0)(FNSTART 1)(PGSTART 1)(TAB 5 col)(HTHRES 3 col)\n"
+                          "     (FNFONT 1)(PGFONT 1)(PMRG 0.00 in)(CODEPAGE 850)\n"
+                          "     (USER VORLEX !@#$%)\n"
+                          ")\n");
 }
 
 TEST(SdHeader, MainOpenCountsTheParagraphs) {
@@ -52,9 +51,10 @@ TEST(SdHeader, EntryOpenHangsFromTheColumn) {
 TEST(SdHeader, FontPositionCharacters) {
     struct Case {
         int ch, font;
-    } cases[] = {{'1', 1}, {'6', 6}, {'9', 9}, {'0', 10}, {'!', 11}, {'*', 20},
-                 {' ', 0}, {'+', 0}, {'A', 0}, {0, 0}};
-    for (const Case& c : cases) EXPECT_EQ(sd_fontOfChar(c.ch), c.font) << c.ch;
+    } cases[] = {{'1', 1},  {'6', 6}, {'9', 9}, {'0', 10}, {'!', 11},
+                 {'*', 20}, {' ', 0}, {'+', 0}, {'A', 0},  {0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sd_fontOfChar(c.ch), c.font) << c.ch;
 }
 
 TEST(SdHeader, MarkedTextWritesFontSwitchesAsGroups) {
@@ -69,9 +69,9 @@ TEST(SdHeader, MarkedTextWritesFontSwitchesAsGroups) {
         {"\0050x", "(F 10)x", 'x'},
         {"\005!", "(F 11)", ')'},
         {"a\0056~\0051", "a(F 6)~(F 1)", ')'},
-        {"a\\\\b", "a\\\\b", 'b'},   // backslashes arrive doubled and stay so
-        {"\xe9", "\xe9", 0xe9},        // the last byte is reported unsigned
-        {"ab\005", "ab", 'b'},         // a trailing marker has no position
+        {"a\\\\b", "a\\\\b", 'b'}, // backslashes arrive doubled and stay so
+        {"\xe9", "\xe9", 0xe9},    // the last byte is reported unsigned
+        {"ab\005", "ab", 'b'},     // a trailing marker has no position
     };
     for (const Case& c : cases) {
         int result = 0;

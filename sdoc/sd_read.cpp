@@ -7,9 +7,13 @@
 
 namespace {
 
-bool isTag(const char* tag, const char* name) { return std::strcmp(tag, name) == 0; }
+bool isTag(const char* tag, const char* name) {
+    return std::strcmp(tag, name) == 0;
+}
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // "(", the tag and a blank, written so that it reads back as the same tag:
 // the bytes that could only have come from escape pairs get their backslash.
@@ -126,7 +130,8 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
 struct PlainBytes {
     bool plain[256] = {};
     PlainBytes() {
-        for (int c = SD_MAXCODE + 1; c < 256; ++c) plain[c] = c != '(' && c != ')' && c != '\\';
+        for (int c = SD_MAXCODE + 1; c < 256; ++c)
+            plain[c] = c != '(' && c != ')' && c != '\\';
         plain[' '] = plain['\t'] = plain['\n'] = true;
     }
 };
@@ -139,7 +144,8 @@ void copyPlain(TextRun& run, int font, SdInput& f) {
     const unsigned char* end;
     f.window(begin, end);
     const unsigned char* stop = begin;
-    while (stop < end && plainBytes.plain[*stop]) ++stop;
+    while (stop < end && plainBytes.plain[*stop])
+        ++stop;
     const size_t n = static_cast<size_t>(stop - begin);
     if (n == 0) return;
     unsigned char* out = run.extend(2 * n);
@@ -277,8 +283,8 @@ int readBox(Box& box, SdInput& f, int depth) {
     box.ncells = box.ncols = 0;
     box.extra.release();
     size_t count = 0;
-    int done = readKeeping(f, box.head,
-                           [&](const char* tag) { return readBoxGroup(box, count, f, tag, depth); });
+    int done = readKeeping(
+        f, box.head, [&](const char* tag) { return readBoxGroup(box, count, f, tag, depth); });
     head->terminate();
     return done;
 }
@@ -306,8 +312,7 @@ int readPar(Paragraph& par, SdInput& f, int depth) {
             if (isTag(tag, "T") && !par.run.hasStorage()) {
                 par.run = std::move(spareRun);
                 done = readRun(par.run, f, depth);
-            }
-            else
+            } else
                 done = sd_copyGroup(f, par.run.hasStorage() ? par.tail : par.head, tag, nullptr,
                                     nullptr);
         } else if (c == '\\') {
@@ -349,8 +354,9 @@ int readBlock(Block& block, SdInput& f, int depth) {
     block.extra.release();
     block.other.release();
     size_t count = 0;
-    return readKeeping(f, block.other,
-                       [&](const char* tag) { return readBlockGroup(block, count, f, tag, depth); });
+    return readKeeping(f, block.other, [&](const char* tag) {
+        return readBlockGroup(block, count, f, tag, depth);
+    });
 }
 
 // The first BLOCK group is the note's block; the rest is kept around it.
@@ -366,9 +372,13 @@ int readNested(SdInput& f, Block& block, int depth) {
 
 } // namespace
 
-int sd_isWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+int sd_isWhite(int c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
-int sd_isNumberSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+int sd_isNumberSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 void sd_readTag(SdInput& f, char* buf, int n) {
     if (n <= 0) return;
@@ -407,7 +417,8 @@ void sd_echoTag(const char* tag, SdOutput* echo1, SdOutput* echo2) {
 
 int sd_readNumber(SdInput& f, int& out) {
     int c = f.get();
-    while (sd_isNumberSpace(c)) c = f.get();
+    while (sd_isNumberSpace(c))
+        c = f.get();
     bool negative = c == '-';
     if (c == '-' || c == '+') c = f.get();
     if (!isDigit(c)) {
@@ -415,15 +426,15 @@ int sd_readNumber(SdInput& f, int& out) {
         return 0;
     }
     unsigned value = 0;
-    for (; isDigit(c); c = f.get()) value = (value * 10 + unsigned(c - '0')) & 0xFFFF;
+    for (; isDigit(c); c = f.get())
+        value = (value * 10 + unsigned(c - '0')) & 0xFFFF;
     f.unget(c);
     if (negative) value = (0x10000 - value) & 0xFFFF;
     out = static_cast<int16_t>(value);
     return 1;
 }
 
-int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1,
-                 SdOutput* echo2) {
+int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1, SdOutput* echo2) {
     Buffer* keep = tag ? ref.get() : nullptr;
     if (keep) appendOpening(*keep, tag);
     auto take = [&](int c) {
@@ -452,11 +463,21 @@ int sd_skipGroup(SdInput& f, SdOutput* echo1, SdOutput* echo2) {
     return sd_copyGroup(f, BufRef(), nullptr, echo1, echo2);
 }
 
-int sd_readRun(BufRef& ref, SdInput& f) { return readRun(ref, f, 0); }
-int sd_readBox(Box& box, SdInput& f) { return readBox(box, f, 0); }
-int sd_readPar(Paragraph& par, SdInput& f) { return readPar(par, f, 0); }
-int sd_readBlock(Block& block, SdInput& f) { return readBlock(block, f, 0); }
-int sd_readNested(SdInput& f, Block& block) { return readNested(f, block, 0); }
+int sd_readRun(BufRef& ref, SdInput& f) {
+    return readRun(ref, f, 0);
+}
+int sd_readBox(Box& box, SdInput& f) {
+    return readBox(box, f, 0);
+}
+int sd_readPar(Paragraph& par, SdInput& f) {
+    return readPar(par, f, 0);
+}
+int sd_readBlock(Block& block, SdInput& f) {
+    return readBlock(block, f, 0);
+}
+int sd_readNested(SdInput& f, Block& block) {
+    return readNested(f, block, 0);
+}
 
 int sd_readE(int& out, SdInput& f) {
     int c = f.get();

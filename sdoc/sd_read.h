@@ -16,8 +16,8 @@
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
 
-constexpr int SD_TAGLEN = 32;    // tag buffer; longer tags are cut after 31 bytes
-constexpr int SD_MAXNEST = 100;  // levels of boxes and notes read as such
+constexpr int SD_TAGLEN = 32;   // tag buffer; longer tags are cut after 31 bytes
+constexpr int SD_MAXNEST = 100; // levels of boxes and notes read as such
 
 // 1 for blank, tab and line feed.
 int sd_isWhite(int c);
@@ -42,8 +42,7 @@ int sd_readNumber(SdInput& f, int& out);
 // Copies the rest of a group. With `tag` given and `ref` holding a buffer,
 // "(", the tag, a blank and every byte read (escape pairs included) are
 // appended to it; every byte read is also written to each echo given.
-int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1,
-                 SdOutput* echo2);
+int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1, SdOutput* echo2);
 int sd_skipGroup(SdInput& f, SdOutput* echo1 = nullptr, SdOutput* echo2 = nullptr);
 
 // Group readers; each replaces what its record held.

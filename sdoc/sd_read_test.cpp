@@ -14,7 +14,8 @@ std::string dumpRun(const BufRef& run);
 // when the font is not 1), other elements in brackets.
 std::string dumpBox(const Box& box) {
     std::string s = "[BOX " + std::string(sd_text(box.head)) + "|";
-    for (int i = 0; i < box.ncells; ++i) s += (i ? "|" : "") + dumpRun(sd_cell(box, size_t(i)));
+    for (int i = 0; i < box.ncells; ++i)
+        s += (i ? "|" : "") + dumpRun(sd_cell(box, size_t(i)));
     if (box.extra) s += "|+" + std::string(sd_text(box.extra));
     return s + "]";
 }
@@ -28,7 +29,8 @@ std::string dumpPar(const Paragraph& p) {
 
 std::string dumpBlock(const Block& block) {
     std::string s = "[N" + std::to_string(block.npars);
-    for (int i = 0; i < block.npars; ++i) s += dumpPar(sd_par(block, size_t(i)));
+    for (int i = 0; i < block.npars; ++i)
+        s += dumpPar(sd_par(block, size_t(i)));
     if (block.extra) s += "+" + std::string(sd_text(block.extra));
     if (block.other) s += "&" + std::string(sd_text(block.other));
     if (block.around) s += "~" + std::string(sd_text(block.around));
@@ -79,7 +81,8 @@ std::string dumpRun(const BufRef& run) {
 
 std::string rest(SdStringInput& in) {
     std::string s;
-    for (int c; (c = in.get()) != SD_EOF;) s += char(c);
+    for (int c; (c = in.get()) != SD_EOF;)
+        s += char(c);
     return s;
 }
 
@@ -119,9 +122,9 @@ TEST(SdReadNumber, ReadsLikePercentD) {
         int ok, value;
         const char* left;
     } cases[] = {
-        {" \n 42)", 1, 42, ")"},  {"-7 x", 1, -7, " x"},   {"+3", 1, 3, ""},
-        {"x)", 0, 99, "x)"},      {"-)", 0, 99, ")"},      {"32767", 1, 32767, ""},
-        {"32768", 1, -32768, ""}, {"65537", 1, 1, ""},     {"\r12", 1, 12, ""},
+        {" \n 42)", 1, 42, ")"},  {"-7 x", 1, -7, " x"}, {"+3", 1, 3, ""},
+        {"x)", 0, 99, "x)"},      {"-)", 0, 99, ")"},    {"32767", 1, 32767, ""},
+        {"32768", 1, -32768, ""}, {"65537", 1, 1, ""},   {"\r12", 1, 12, ""},
         {"", 0, 99, ""},
     };
     for (const Case& c : cases) {
@@ -196,7 +199,8 @@ TEST(SdReadRun, ElementsOfEveryKind) {
         {"(E L)y(E S)\n\n)", "[EL]y[ES] "},
         {"(MCELL L 2)(MCELL 0))", "[ML 2][M0 0]"},
         {"(X (Y \\) z))(T q))", "[G(X (Y \\) z))][G(T q)]"},
-        {std::string("a\x03" "b\\\x05\\\t\\\n\x0b)"),
+        {std::string("a\x03"
+                     "b\\\x05\\\t\\\n\x0b)"),
          std::string("a[G\x03]b[G\\\x05][G\\\t][G\\\n]\x0b")},
         {std::string("\0)", 2), std::string("[G\0]", 4)},
         {"(BOX (DIM 1 1)(T x))y)", "[BOX (DIM 1 1)\n|x]y"},
@@ -205,7 +209,8 @@ TEST(SdReadRun, ElementsOfEveryKind) {
         {"(N (BLOCK (NPARS 1)(PAR (T y)))(BLOCK (NPARS 1)(PAR (T z)))))",
          "[N1{|y}~(BLOCK (NPARS 1)(PAR (T z)))]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readRunText(c.content), c.want) << c.content;
+    for (const Case& c : cases)
+        EXPECT_EQ(readRunText(c.content), c.want) << c.content;
 }
 
 TEST(SdReadRun, FontsStartAtOneInEveryRunAndCellsDoNotInherit) {
@@ -215,7 +220,8 @@ TEST(SdReadRun, FontsStartAtOneInEveryRunAndCellsDoNotInherit) {
 
 TEST(SdReadRun, AMegabyteParagraphIsReadWhole) {
     std::string text(1 << 20, 'w');
-    for (size_t i = 0; i < text.size(); i += 7) text[i] = ' ';
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = ' ';
     SdStringInput in(text + ")");
     BufRef run;
     ASSERT_EQ(sd_readRun(run, in), 1);
@@ -241,7 +247,7 @@ TEST(SdReadPar, HeadRunAndTail) {
     for (const Case& c : cases) {
         SdStringInput in(c.content);
         Paragraph par;
-        EXPECT_EQ(sd_readPar(par, in) , 1) << c.content;
+        EXPECT_EQ(sd_readPar(par, in), 1) << c.content;
         EXPECT_TRUE(par.head.hasStorage());
         EXPECT_EQ(dumpPar(par), c.want) << c.content;
     }
@@ -294,7 +300,8 @@ TEST(SdReadBox, DimensionsCellsAndExtraGroups) {
         {"(DIM -1 3)(T a))", "[BOX (DIM -1 3)\n||+(T a)]", 0, 0},
         {"(DIM 0 0)(T a))", "[BOX (DIM 0 0)\n||+(T a)]", 0, 0},
         {"(DIM 2)(T a))", "[BOX (DIM 2 0)\n||+(T a)]", 0, 0},
-        {"(BINFO (NAME tab))\n\\)(DIM 1 1)(T a))", "[BOX (BINFO (NAME tab))\\)(DIM 1 1)\n|a]", 1, 1},
+        {"(BINFO (NAME tab))\n\\)(DIM 1 1)(T a))", "[BOX (BINFO (NAME tab))\\)(DIM 1 1)\n|a]", 1,
+         1},
     };
     for (const Case& c : cases) {
         SdStringInput in(c.content);
@@ -370,7 +377,8 @@ TEST(SdReadMalformed, EndOfInputInsideAnyGroupEndsEveryReader) {
 TEST(SdReadMalformed, DeepNestingIsBoundedNotRecursedWithoutLimit) {
     const int depth = 100000;
     std::string deep;
-    for (int i = 0; i < depth; ++i) deep += "(BOX (DIM 1 1)(T (N (BLOCK (NPARS 1)(PAR (T ";
+    for (int i = 0; i < depth; ++i)
+        deep += "(BOX (DIM 1 1)(T (N (BLOCK (NPARS 1)(PAR (T ";
     std::string content = "(T " + deep + "x" + std::string(size_t(depth) * 6 + 1, ')') + ")";
     SdStringInput in(content);
     Paragraph par;
@@ -395,8 +403,17 @@ TEST(SdReadMalformed, DeepNestingIsBoundedNotRecursedWithoutLimit) {
 
 TEST(SdReadMalformed, UnbalancedAndBinaryInputTerminates) {
     const std::string inputs[] = {
-        ")))", "(T ))))", "\\", "(T \\", "(BOX (DIM 99999 99999)(T a))",
-        std::string("(T \xff\xfe\0\x1a\r\n)", 10), "(NPARS (PAR", "(E", "(MCELL", "(S", "(F",
+        ")))",
+        "(T ))))",
+        "\\",
+        "(T \\",
+        "(BOX (DIM 99999 99999)(T a))",
+        std::string("(T \xff\xfe\0\x1a\r\n)", 10),
+        "(NPARS (PAR",
+        "(E",
+        "(MCELL",
+        "(S",
+        "(F",
     };
     for (const std::string& s : inputs) {
         SdStringInput in(s);
@@ -430,9 +447,34 @@ void checkRun(const BufRef& run, int depth = 0) {
 
 TEST(SdReadFuzz, RandomAndTruncatedDocumentsAreReadSafely) {
     const std::string pieces[] = {
-        "(", ")", "\\", " ", "\n", "\t", "T ", "PAR ", "BOX ", "DIM 2 2)", "NPARS 2)", "BLOCK ",
-        "N ", "E L", "S 3", "F 2", "MCELL L 2", "T)", "(T ", "(PAR ", "(BOX (DIM 1 2)", "a", "bc",
-        "\x01", "\xff", std::string(1, '\0'), "(CINFO 5 1 L)", "(NPARS 1)",
+        "(",
+        ")",
+        "\\",
+        " ",
+        "\n",
+        "\t",
+        "T ",
+        "PAR ",
+        "BOX ",
+        "DIM 2 2)",
+        "NPARS 2)",
+        "BLOCK ",
+        "N ",
+        "E L",
+        "S 3",
+        "F 2",
+        "MCELL L 2",
+        "T)",
+        "(T ",
+        "(PAR ",
+        "(BOX (DIM 1 2)",
+        "a",
+        "bc",
+        "\x01",
+        "\xff",
+        std::string(1, '\0'),
+        "(CINFO 5 1 L)",
+        "(NPARS 1)",
     };
     std::mt19937 rng(4242);
     auto start = std::chrono::steady_clock::now();

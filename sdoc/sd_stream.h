@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tx.h"
+#include "platform/tx_text.h"
 
 constexpr int SD_EOF = -1;
 

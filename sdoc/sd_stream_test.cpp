@@ -43,7 +43,8 @@ TEST(SdInput, StringAndFileSourcesReadAlike) {
     std::fclose(f);
 
     TextInput textMode;
-    textMode.openBytes("a\r\nb\x1a" "c");
+    textMode.openBytes("a\r\nb\x1a"
+                       "c");
     SdTextInput fromText(textMode);
     EXPECT_EQ(drain(fromText), "a\nb");
 }
@@ -60,7 +61,8 @@ TEST(SdInput, TextInputGetsBackWhatWasNotRead) {
         in.unget('P');
     }
     std::string rest;
-    for (int c; (c = file.get()) != EOF;) rest += char(c);
+    for (int c; (c = file.get()) != EOF;)
+        rest += char(c);
     EXPECT_EQ(rest, "PAR x)\n(PAR y)");
     SdStringInput s("abc");
     EXPECT_EQ(s.remaining(), 3u);
@@ -77,7 +79,8 @@ TEST(SdInput, RunsReadAlikeWhateverTheWindows) {
     std::string par = "(CSIZE NORMAL)(T   plain text,\tblanks\nand \\c (F 6)~ \\(x\\) "
                       "(E S)\xe9t\xe9 (BOX (DIM 1 1)(T cell)) end))";
     std::string big = "(T ";
-    for (int i = 0; i < 20000; ++i) big += "word (F 2)x(F 1) ";
+    for (int i = 0; i < 20000; ++i)
+        big += "word (F 2)x(F 1) ";
     big += ")";
     for (const std::string& text : {par, big + "("}) {
         SdStringInput whole(text);
@@ -173,23 +176,56 @@ std::string walk(SdInput& in) {
 // windows of the input end.
 TEST(SdInput, WindowsOfAnySizeReadTheSameTree) {
     const std::string pieces[] = {
-        "(T ", "(PAR ", "(BLOCK ", "(BOX ", "(N ", "(DIM 1 2)", "(NPARS 1)", "(F 3)", "(F ",
-        "(S -2)", "(E L)", "(E L)\n", "(MCELL L 2)", "(CINFO 3 1 L)", "(X ", "\\", "\\(", "\\)",
-        "\\c", "\\\x01", "(", ")", ")", ")", " ", "\t", "\n", "\r", "plain words ", "x", "\x02",
-        std::string(1, '\0'), "\xff", "(" + std::string(31, 'L'), "(" + std::string(40, 'M'),
+        "(T ",
+        "(PAR ",
+        "(BLOCK ",
+        "(BOX ",
+        "(N ",
+        "(DIM 1 2)",
+        "(NPARS 1)",
+        "(F 3)",
+        "(F ",
+        "(S -2)",
+        "(E L)",
+        "(E L)\n",
+        "(MCELL L 2)",
+        "(CINFO 3 1 L)",
+        "(X ",
+        "\\",
+        "\\(",
+        "\\)",
+        "\\c",
+        "\\\x01",
+        "(",
+        ")",
+        ")",
+        ")",
+        " ",
+        "\t",
+        "\n",
+        "\r",
+        "plain words ",
+        "x",
+        "\x02",
+        std::string(1, '\0'),
+        "\xff",
+        "(" + std::string(31, 'L'),
+        "(" + std::string(40, 'M'),
         "(" + std::string(30, 'P') + "\\",
     };
     uint32_t seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 3000; ++round) {
         std::string doc;
-        for (int k = int(next() % 60); k > 0; --k) doc += pieces[next() % std::size(pieces)];
+        for (int k = int(next() % 60); k > 0; --k)
+            doc += pieces[next() % std::size(pieces)];
         SdStringInput whole(doc);
         const std::string expected = walk(whole);
         ChunkInput bytes(doc, {1});
         ASSERT_EQ(walk(bytes), expected) << "bytes, round " << round << ": " << doc;
         std::vector<size_t> sizes;
-        for (int i = 0; i < 7; ++i) sizes.push_back(1 + next() % 9);
+        for (int i = 0; i < 7; ++i)
+            sizes.push_back(1 + next() % 9);
         ChunkInput windows(doc, sizes);
         ASSERT_EQ(walk(windows), expected) << "windows, round " << round << ": " << doc;
         TextInput text;

@@ -42,7 +42,9 @@ const Buffer* runOf(const BufRef& run) {
     return b && b->hasStorage() && !b->fixed() ? b : nullptr;
 }
 
-unsigned readU16(const Buffer& b, size_t pos) { return b.at(pos) | unsigned(b.at(pos + 1)) << 8; }
+unsigned readU16(const Buffer& b, size_t pos) {
+    return b.at(pos) | unsigned(b.at(pos + 1)) << 8;
+}
 
 uint32_t readU32(const Buffer& b, size_t pos) {
     return readU16(b, pos) | uint32_t(readU16(b, pos + 2)) << 16;
@@ -71,7 +73,9 @@ void sd_outOfMemory() {
 
 // ---- Buffer
 
-Buffer::~Buffer() { std::free(data_); }
+Buffer::~Buffer() {
+    std::free(data_);
+}
 
 void Buffer::reallocate(size_t cap) {
     if (cap >= MAXBYTES) sd_outOfMemory();
@@ -104,7 +108,9 @@ unsigned char* Buffer::extendBy(size_t n) {
     return at;
 }
 
-void Buffer::append(const void* bytes, size_t n) { insert(length_, bytes, n); }
+void Buffer::append(const void* bytes, size_t n) {
+    insert(length_, bytes, n);
+}
 
 void Buffer::insert(size_t pos, const void* bytes, size_t n) {
     if (fixed_ || n == 0) return;
@@ -141,7 +147,9 @@ void Buffer::terminate() {
     if (!fixed_ && !data_) reallocate(0);
 }
 
-const char* Buffer::text() const { return data_ ? reinterpret_cast<const char*>(data_) : ""; }
+const char* Buffer::text() const {
+    return data_ ? reinterpret_cast<const char*>(data_) : "";
+}
 
 std::string_view Buffer::content() const {
     return data_ ? std::string_view(reinterpret_cast<const char*>(data_), length_)
@@ -179,9 +187,13 @@ void BufRef::release() {
 
 // ---- fixed arrays
 
-const BufRef& CellArray::cell(size_t i) const { return at(i, emptyRef); }
+const BufRef& CellArray::cell(size_t i) const {
+    return at(i, emptyRef);
+}
 
-const Paragraph& ParArray::par(size_t i) const { return at(i, emptyParagraph); }
+const Paragraph& ParArray::par(size_t i) const {
+    return at(i, emptyParagraph);
+}
 
 // ---- TextRun
 
@@ -197,17 +209,22 @@ TextRun::~TextRun() {
         b.other.release();
         b.around.release();
     }
-    for (BufRef& g : groups_) g.release();
+    for (BufRef& g : groups_)
+        g.release();
 }
 
-unsigned char* TextRun::extend(size_t n) { return extendBy(n); }
+unsigned char* TextRun::extend(size_t n) {
+    return extendBy(n);
+}
 
 void TextRun::appendS(int value) {
     append(TX_S);
     append(value & 0xFF);
 }
 
-void TextRun::appendMark(int code) { append(code); }
+void TextRun::appendMark(int code) {
+    append(code);
+}
 
 void TextRun::appendE(int ch) {
     append(TX_E);
@@ -225,7 +242,8 @@ void TextRun::appendMcell(int ch, int count) {
 
 void TextRun::appendIndex(int code, size_t index) {
     append(code);
-    for (int shift = 0; shift < 32; shift += 8) append(int(index >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        append(int(index >> shift) & 0xFF);
 }
 
 void TextRun::appendBox(const Box& box) {
@@ -281,7 +299,8 @@ int sd_char(const BufRef& run, size_t pos) {
 
 // The first element at or after pos that is not TX_S.
 static size_t pastShifts(const BufRef& run, size_t pos) {
-    while (sd_type(run, pos) == TX_S) pos = sd_next(run, pos);
+    while (sd_type(run, pos) == TX_S)
+        pos = sd_next(run, pos);
     return pos;
 }
 

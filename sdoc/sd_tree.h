@@ -165,7 +165,7 @@ struct Paragraph {
 };
 
 struct Block {
-    BufRef pars;  // ParArray
+    BufRef pars; // ParArray
     int npars = 0;
     BufRef extra; // PAR groups beyond `npars`, verbatim; written after the counted ones
     // Groups other than NPARS and PAR, and the text between groups (line
@@ -197,14 +197,16 @@ template <class T> class SlotArray : public Buffer {
   public:
     SlotArray() { makeFixed(); }
     ~SlotArray() override {
-        while (!items_.empty()) items_.pop_back();
+        while (!items_.empty())
+            items_.pop_back();
     }
     // Declares `slots` records; records already stored stay (those beyond
     // the new count are released).
     void attach(size_t slots) {
         markAttached();
         slots_ = slots;
-        while (items_.size() > slots_) items_.pop_back();
+        while (items_.size() > slots_)
+            items_.pop_back();
     }
     size_t slots() const { return slots_; }
     // Slots from this one on were never filled (those below may be empty

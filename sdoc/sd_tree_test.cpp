@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string bytes(const Buffer& b) { return std::string(b.content()); }
+std::string bytes(const Buffer& b) {
+    return std::string(b.content());
+}
 
 TEST(Buffer, InsertAndRemoveClampTheirPositions) {
     struct Case {
@@ -20,14 +22,10 @@ TEST(Buffer, InsertAndRemoveClampTheirPositions) {
         size_t n;         // removed count
         const char* want;
     } cases[] = {
-        {"abc", 0, 1, "XY", 0, "aXYbc"},
-        {"abc", 0, 3, "X", 0, "abcX"},
-        {"abc", 0, 99, "X", 0, "abcX"},
-        {"", 0, 5, "X", 0, "X"},
-        {"abcdef", 1, 2, "", 2, "abef"},
-        {"abcdef", 1, 4, "", 99, "abcd"},
-        {"abc", 1, 9, "", 1, "abc"},
-        {"abc", 1, 1, "", 0, "abc"},
+        {"abc", 0, 1, "XY", 0, "aXYbc"}, {"abc", 0, 3, "X", 0, "abcX"},
+        {"abc", 0, 99, "X", 0, "abcX"},  {"", 0, 5, "X", 0, "X"},
+        {"abcdef", 1, 2, "", 2, "abef"}, {"abcdef", 1, 4, "", 99, "abcd"},
+        {"abc", 1, 9, "", 1, "abc"},     {"abc", 1, 1, "", 0, "abc"},
     };
     for (const Case& c : cases) {
         BufRef ref;
@@ -170,9 +168,9 @@ TEST(RunAccessors, WalkEveryElementKind) {
     struct Step {
         int type, ch, font, eff;
     } want[] = {
-        {TX_CHAR, 'a', 1, ' '}, {TX_S, 5, 3, 'b'},  {TX_CHAR, 'b', 3, 'b'}, {TX_E, 'S', 1, 0},
-        {TX_MCELL, 'L', 1, 0},  {TX_UH, -1, 1, 0},  {TX_LH, -1, 1, 0},      {TX_C, -1, 1, 0},
-        {TX_BOX, -1, 1, 0},     {TX_BLOCK, -1, 1, 0}, {TX_GROUP, -1, 1, 0}, {TX_S, -3, 1, 0},
+        {TX_CHAR, 'a', 1, ' '}, {TX_S, 5, 3, 'b'},    {TX_CHAR, 'b', 3, 'b'}, {TX_E, 'S', 1, 0},
+        {TX_MCELL, 'L', 1, 0},  {TX_UH, -1, 1, 0},    {TX_LH, -1, 1, 0},      {TX_C, -1, 1, 0},
+        {TX_BOX, -1, 1, 0},     {TX_BLOCK, -1, 1, 0}, {TX_GROUP, -1, 1, 0},   {TX_S, -3, 1, 0},
     };
     size_t pos = 0;
     for (const Step& w : want) {

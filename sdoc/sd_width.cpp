@@ -29,7 +29,8 @@ int byteAt(std::string_view text, size_t pos) {
 // A decimal number at pos (leading white space skipped, optional sign);
 // `end` receives the position after it.
 std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = nullptr) {
-    while (sd_isNumberSpace(byteAt(text, pos))) ++pos;
+    while (sd_isNumberSpace(byteAt(text, pos)))
+        ++pos;
     bool negative = byteAt(text, pos) == '-';
     if (negative || byteAt(text, pos) == '+') ++pos;
     if (!std::isdigit(byteAt(text, pos))) return std::nullopt;
@@ -47,7 +48,9 @@ std::optional<size_t> afterKey(std::string_view text, std::string_view key) {
     return sd_skipTokens(text, at, 1);
 }
 
-std::string numberToken(long value) { return std::to_string(value) + ' '; }
+std::string numberToken(long value) {
+    return std::to_string(value) + ' ';
+}
 
 // Replaces, in one pass, the width of every column given a new value:
 // the same result as one sd_setInfoField per column, without rescanning.
@@ -74,7 +77,9 @@ void rewriteWidths(const BufRef& head, const std::vector<std::optional<long>>& w
     head->append(edited);
 }
 
-long absWidth(long w) { return w < 0 ? -w : w; }
+long absWidth(long w) {
+    return w < 0 ? -w : w;
+}
 
 // Content width of a cell of the column `own`; `spanned(n)` gives the
 // absolute widths of the n - 1 columns to its right that a span of n covers.
@@ -95,12 +100,17 @@ long cellWidth(const BufRef& run, const CellInfo& own, int& span, Spanned spanne
         case TX_CHAR:
         case TX_BLOCK:
         case TX_UH:
-        case TX_C: width += 1; break;
-        case TX_S: width -= 1; break;
+        case TX_C:
+            width += 1;
+            break;
+        case TX_S:
+            width -= 1;
+            break;
         case TX_BOX:
             if (align != 'D') width += sd_boxWidth(sd_boxAt(run, pos));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return width;
@@ -123,13 +133,15 @@ void fitBox(const Box& box) {
     // before[k]: the absolute widths of the columns left of k, so that a
     // span of any length costs one subtraction.
     std::vector<long> before(info.size() + 1, 0);
-    for (size_t k = 0; k < info.size(); ++k) before[k + 1] = before[k] + absWidth(info[k].width);
+    for (size_t k = 0; k < info.size(); ++k)
+        before[k + 1] = before[k] + absWidth(info[k].width);
     size_t spanEnd = 0;
     for (size_t i = 0; i < info.size(); ++i) {
         long widest = 0;
         auto spanned = [&before, i](long count) {
             if (count <= 1) return 0L;
-            size_t end = std::min(before.size() - 1, i + size_t(std::min<long>(count, long(before.size()))));
+            size_t end =
+                std::min(before.size() - 1, i + size_t(std::min<long>(count, long(before.size()))));
             return before[end] - before[i + 1];
         };
         for (size_t j = 0; j < rows; ++j) {
@@ -180,7 +192,8 @@ size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
             if (c == 0 || c == ')' || sd_isWhite(c)) break;
             ++pos;
         }
-        while (pos < text.size() && sd_isWhite(byteAt(text, pos))) ++pos;
+        while (pos < text.size() && sd_isWhite(byteAt(text, pos)))
+            ++pos;
     }
     return pos;
 }
@@ -201,7 +214,8 @@ void sd_setInfoField(const BufRef& ref, std::string_view key, int stride, int in
     std::string_view text = sd_text(ref);
     std::optional<size_t> pos = afterKey(text, key);
     if (!pos) return;
-    for (int i = 0; i < index; ++i) *pos = sd_skipTokens(text, *pos, stride);
+    for (int i = 0; i < index; ++i)
+        *pos = sd_skipTokens(text, *pos, stride);
     if (extra != 0) *pos = sd_skipTokens(text, *pos, extra);
     sd_setNumber(ref, *pos, value);
 }
@@ -267,7 +281,8 @@ long sd_cellWidth(const BufRef& run, std::span<const CellInfo> info, int& span) 
     if (info.empty()) return 0;
     return cellWidth(run, info[0], span, [info](long count) {
         long sum = 0;
-        for (long k = 1; k < count && size_t(k) < info.size(); ++k) sum += absWidth(info[size_t(k)].width);
+        for (long k = 1; k < count && size_t(k) < info.size(); ++k)
+            sum += absWidth(info[size_t(k)].width);
         return sum;
     });
 }
@@ -287,7 +302,7 @@ void sd_fitColumns(const BufRef& run) {
             if (top.box) {
                 const Box& box = *top.box;
                 size_t cells = std::min(size_t(std::max(box.ncells, 0)), sd_filledCells(box));
-            if (top.pos < cells) {
+                if (top.pos < cells) {
                     const BufRef& cell = sd_cell(box, top.pos++);
                     stack.push_back({&cell, 0, nullptr});
                 } else {

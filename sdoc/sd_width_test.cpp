@@ -14,15 +14,20 @@ using sd_test::makeBox;
 using sd_test::text;
 
 // Cell i of the box, a fresh run ended later by `end`.
-TextRun* cell(Box& box, size_t i) { return sd_create<TextRun>(box.cells.as<CellArray>()->slot(i)); }
+TextRun* cell(Box& box, size_t i) {
+    return sd_create<TextRun>(box.cells.as<CellArray>()->slot(i));
+}
 
 void fill(Box& box, size_t i, std::string_view chars) {
     TextRun* run = cell(box, i);
-    for (unsigned char c : chars) run->appendChar(c, 1);
+    for (unsigned char c : chars)
+        run->appendChar(c, 1);
     run->appendEnd();
 }
 
-std::string head(const Box& box) { return std::string(sd_text(box.head)); }
+std::string head(const Box& box) {
+    return std::string(sd_text(box.head));
+}
 
 // A paragraph whose run holds the boxes.
 Paragraph paragraphOf(std::string_view attrs, std::initializer_list<const Box*> boxes) {
@@ -51,10 +56,10 @@ TEST(SdWidth, SkipTokens) {
     } cases[] = {
         {"(CINFO 5 1 L)", 0, 1, 7},
         {"(CINFO 5 1 L)", 7, 2, 11},
-        {"(CINFO 5 1 L)", 7, 3, 12},  // stops at the closing parenthesis
+        {"(CINFO 5 1 L)", 7, 3, 12}, // stops at the closing parenthesis
         {"(CINFO 5 1 L)", 7, 9, 12},
-        {"a \t\n b", 0, 1, 5},        // blank, tab and line feed are white space
-        {"a\rb c", 0, 1, 4},          // a carriage return is not
+        {"a \t\n b", 0, 1, 5}, // blank, tab and line feed are white space
+        {"a\rb c", 0, 1, 4},   // a carriage return is not
         {"abc", 0, 2, 3},
         {"abc", 5, 1, 5},
         {"x y", 0, 0, 0},
@@ -73,9 +78,9 @@ TEST(SdWidth, SetNumberReplacesOneToken) {
         const char* after;
     } cases[] = {
         {"(CINFO -5   1 L)", 7, -7, "(CINFO -7 1 L)"},
-        {"(CINFO 1 L 5)", 11, 12, "(CINFO 1 L 12 )"},  // token right before ')'
+        {"(CINFO 1 L 5)", 11, 12, "(CINFO 1 L 12 )"}, // token right before ')'
         {"(CINFO 1 L 5\n)", 11, 3, "(CINFO 1 L 3 )"},
-        {"abc", 9, 4, "abc4 "},                        // beyond the end: appended
+        {"abc", 9, 4, "abc4 "}, // beyond the end: appended
     };
     for (const Case& c : cases) {
         BufRef ref = text(c.before);
@@ -111,11 +116,11 @@ TEST(SdWidth, LayoutNumbersOfABox) {
         size_t parsed;
     } cases[] = {
         {"(DIM 2 2)\n(CINFO -30 1 L 5 2 R)(RINFO 3 0 0 0 -1 0 0 0)(BLINE 2)", 2, 2, 35, 2, 2, 2},
-        {"(BINFO (BLINE 7))(CINFO\t4 1 L\n6 1 T)", 1, 2, 10, 0, 7, 2},  // found wherever nested
-        {"(DIM 1 3)\n(CINFO 4 1 L)", 1, 3, 4, 0, 0, 1},  // CINFO shorter than the box
-        {"(DIM 1 2)\n(CINFO 4 x L 6 1 L)", 1, 2, 10, 0, 0, 0},  // unreadable minimum
-        {"(DIM 1 2)\n(RINFO 5 0 0 0)", 1, 2, 0, 5, 0, 0},  // no CINFO
-        {"(DIM 0 0)\n(CINFO 4 1 L)(RINFO 5 0 0 0)", 0, 0, 0, 0, 0, 0},  // no columns
+        {"(BINFO (BLINE 7))(CINFO\t4 1 L\n6 1 T)", 1, 2, 10, 0, 7, 2}, // found wherever nested
+        {"(DIM 1 3)\n(CINFO 4 1 L)", 1, 3, 4, 0, 0, 1},                // CINFO shorter than the box
+        {"(DIM 1 2)\n(CINFO 4 x L 6 1 L)", 1, 2, 10, 0, 0, 0},         // unreadable minimum
+        {"(DIM 1 2)\n(RINFO 5 0 0 0)", 1, 2, 0, 5, 0, 0},              // no CINFO
+        {"(DIM 0 0)\n(CINFO 4 1 L)(RINFO 5 0 0 0)", 0, 0, 0, 0, 0, 0}, // no columns
         {"(BLINE)", 1, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -125,8 +130,7 @@ TEST(SdWidth, LayoutNumbersOfABox) {
         EXPECT_EQ(sd_blineValue(box), c.bline) << c.head;
         EXPECT_EQ(sd_parseCinfo(box).size(), c.parsed) << c.head;
     }
-    std::vector<CellInfo> info =
-        sd_parseCinfo(makeBox("(CINFO -30 1 L 5 2 \xe9)", 1, 2));
+    std::vector<CellInfo> info = sd_parseCinfo(makeBox("(CINFO -30 1 L 5 2 \xe9)", 1, 2));
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[0].width, -30);
     EXPECT_EQ(info[0].minWidth, 1);
@@ -172,10 +176,10 @@ TEST(SdWidth, CellWidthOfSpanningCells) {
         size_t from; // column of the cell
         long width;
     } cases[] = {
-        {'0', 2, 0, 10 - 6},      // minus the next column
+        {'0', 2, 0, 10 - 6}, // minus the next column
         {'0', 3, 0, 10 - 6 - 2},
-        {'0', 9, 1, 10 - 2},      // a span past the last column counts what there is
-        {'T', 2, 1, 6},           // the mark's letter replaces the column's
+        {'0', 9, 1, 10 - 2}, // a span past the last column counts what there is
+        {'T', 2, 1, 6},      // the mark's letter replaces the column's
         {'0', 1, 0, 10},
         {'0', -2, 0, 10},
     };
@@ -183,7 +187,8 @@ TEST(SdWidth, CellWidthOfSpanningCells) {
         BufRef ref;
         TextRun* run = sd_create<TextRun>(ref);
         run->appendMcell(c.ch, c.count);
-        for (int k = 0; k < 10; ++k) run->appendChar('w', 1);
+        for (int k = 0; k < 10; ++k)
+            run->appendChar('w', 1);
         run->appendEnd();
         int span = 0;
         std::span<const CellInfo> columns(info.begin() + long(c.from), info.end());
@@ -199,13 +204,13 @@ TEST(SdWidth, ColumnsFitTheirContent) {
         const char* expected;
     } cases[] = {
         {"-30 1 L -5 1 L", "|1234567", "-30 1 L -7 1 L"},
-        {"20 1 L", "123456789012", "12 1 L"},            // narrowed
-        {"20 15 L", "123456789012", "20 15 L"},          // not below its minimum
-        {"-20 1 L", "123456789012", "-20 1 L"},          // negative: never narrowed
-        {"3 1 L", "12345", "5 1 L"},                     // widened
-        {"4 1 T", "123456789", "4 1 T"},                 // 'T': the declared width is the content
+        {"20 1 L", "123456789012", "12 1 L"},   // narrowed
+        {"20 15 L", "123456789012", "20 15 L"}, // not below its minimum
+        {"-20 1 L", "123456789012", "-20 1 L"}, // negative: never narrowed
+        {"3 1 L", "12345", "5 1 L"},            // widened
+        {"4 1 T", "123456789", "4 1 T"},        // 'T': the declared width is the content
         {"3 1 L 4 1 L", "12345|1", "5 1 L 1 1 L"},
-        {"3 1 L 4", "12345|123456", "5 1 L 4"},          // a column CINFO lacks is left alone
+        {"3 1 L 4", "12345|123456", "5 1 L 4"}, // a column CINFO lacks is left alone
         {"3 1 L 4 1 L)(X 1", "12|123456", "2 1 L 6 1 L)(X 1"},
     };
     for (const Case& c : cases) {
@@ -235,8 +240,8 @@ TEST(SdWidth, BoxesWithoutContentNarrowToTheirMinima) {
         {0, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
         {1, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
         {2, "5 0 L 5 1 L -5 0 L", "0 0 L 5 1 L -5 0 L"},
-        {0, "5 0 T 5 0 L", "0 0 T 0 0 L"},  // no cell to take the declared width from
-        {1, "5 0 T 5 0 L", "5 0 T 0 0 L"},  // an empty cell of a 'T' column is as wide as declared
+        {0, "5 0 T 5 0 L", "0 0 T 0 0 L"}, // no cell to take the declared width from
+        {1, "5 0 T 5 0 L", "5 0 T 0 0 L"}, // an empty cell of a 'T' column is as wide as declared
         {3, "5 0 T 5 0 L", "5 0 T 0 0 L"},
     };
     for (const Case& c : cases) {
@@ -264,7 +269,8 @@ TEST(SdWidth, WidestRowDecidesAndSpansProtect) {
     Box box = makeBox("(DIM 2 3)\n(CINFO 10 1 L 9 1 L 8 1 L)", 2, 3);
     TextRun* spanning = cell(box, 0);
     spanning->appendMcell('0', 2);
-    for (int k = 0; k < 12; ++k) spanning->appendChar('s', 1);
+    for (int k = 0; k < 12; ++k)
+        spanning->appendChar('s', 1);
     spanning->appendEnd();
     fill(box, 1, "");
     fill(box, 2, "ab");
@@ -282,7 +288,8 @@ TEST(SdWidth, WidestRowDecidesAndSpansProtect) {
     fill(past, 0, "");
     TextRun* wide = cell(past, 1);
     wide->appendMcell('0', 9);
-    for (int k = 0; k < 10; ++k) wide->appendChar('w', 1);
+    for (int k = 0; k < 10; ++k)
+        wide->appendChar('w', 1);
     wide->appendEnd();
     fill(past, 2, "abc");
     fitBoxAlone(past);
@@ -390,13 +397,18 @@ TEST(SdWidthRead, FittedParagraphsChangeOnlyTheirWidths) {
         const char* input;
         const char* expected;
     } cases[] = {
-        {"(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-5 1 L)(BINFO 2)\n(T ab)(T 1234567))))\n",
-         "(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-7 1 L)(BINFO 2)\n(T ab)(T 1234567))))\n"},
-        {"(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 10 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))"
+        {"(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-5 1 L)(BINFO 2)\n(T ab)(T "
+         "1234567))))\n",
+         "(PAR (ALIGN L)\n(T (BOX (DIM 1 2)\n(CINFO -30 1 L\n-7 1 L)(BINFO 2)\n(T ab)(T "
+         "1234567))))\n"},
+        {"(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 10 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 99 "
+         "L)\n(T a))"
          "(BOX (DIM 1 1)\n(CINFO 12 99 L)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 L)\n(T abc))))))\n",
-         "(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))"
+         "(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T a))x(BOX (DIM 1 1)\n(CINFO -14 "
+         "99 L)\n(T a))"
          "(BOX (DIM 1 1)\n(CINFO -14 99 L)\n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T abc))))))\n"},
-        {"(PAR (ALIGN T)\n(T (N (BLOCK (NPARS 1)\n(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 L)\n(T abc))))\n)\n)))\n",
+        {"(PAR (ALIGN T)\n(T (N (BLOCK (NPARS 1)\n(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 "
+         "L)\n(T abc))))\n)\n)))\n",
          nullptr}, // boxes in notes are neither fitted nor aligned
     };
     for (const Case& c : cases)
@@ -406,7 +418,8 @@ TEST(SdWidthRead, FittedParagraphsChangeOnlyTheirWidths) {
 // A huge declared box costs what its filled cells cost.
 TEST(SdWidthRead, HugeDeclaredBoxesFitByTheirFilledCells) {
     std::string cinfo;
-    for (int i = 0; i < 30000; ++i) cinfo += " 1 1 L";
+    for (int i = 0; i < 30000; ++i)
+        cinfo += " 1 1 L";
     SdStringInput in("(T (BOX (DIM 30000 30000)\n(CINFO" + cinfo + ")\n(T abc)(T de)))");
     EXPECT_EQ(in.get(), '(');
     char tag[SD_TAGLEN];
@@ -453,8 +466,19 @@ std::string shape(const std::string& text) {
 // Fitting random boxes changes nothing but the numbers of their CINFO
 // groups, and never reads or writes outside a buffer.
 TEST(SdWidthRead, FittingRandomBoxesEditsOnlyWidthNumbers) {
-    const char* pieces[] = {"a", "bc", " ", "(S 1)", "(E L)", "\\c", "\\h", "(MCELL 0 2)",
-                            "(MCELL T 3)", "(MCELL 0 -1)", "(F 2)", "(X 1)", "(N (BLOCK (NPARS 1)\n(PAR \n(T n))))"};
+    const char* pieces[] = {"a",
+                            "bc",
+                            " ",
+                            "(S 1)",
+                            "(E L)",
+                            "\\c",
+                            "\\h",
+                            "(MCELL 0 2)",
+                            "(MCELL T 3)",
+                            "(MCELL 0 -1)",
+                            "(F 2)",
+                            "(X 1)",
+                            "(N (BLOCK (NPARS 1)\n(PAR \n(T n))))"};
     const char* infos[] = {"5 1 L", "-7 2 T", "0 0 D", "12 99 L", "x", "3", "-2 1 R", "40 1 L\n"};
     uint32_t seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -463,13 +487,15 @@ TEST(SdWidthRead, FittingRandomBoxesEditsOnlyWidthNumbers) {
         std::string b = "(BOX (DIM " + std::to_string(rows) + " " + std::to_string(cols) + ")";
         if (next() % 6 != 0) {
             b += "(CINFO";
-            for (int k = int(next() % 5); k > 0; --k) b += std::string(" ") + infos[next() % std::size(infos)];
+            for (int k = int(next() % 5); k > 0; --k)
+                b += std::string(" ") + infos[next() % std::size(infos)];
             b += ")";
         }
         for (int cell = int(next() % 7); cell > 0; --cell) {
             b += "(T ";
             for (int k = int(next() % 6); k > 0; --k)
-                b += depth < 3 && next() % 5 == 0 ? box(depth + 1) : pieces[next() % std::size(pieces)];
+                b += depth < 3 && next() % 5 == 0 ? box(depth + 1)
+                                                  : pieces[next() % std::size(pieces)];
             b += ")";
         }
         return b + ")";
@@ -477,7 +503,8 @@ TEST(SdWidthRead, FittingRandomBoxesEditsOnlyWidthNumbers) {
     int changed = 0;
     for (int round = 0; round < 2000; ++round) {
         std::string text = round % 2 ? "(PAR (ALIGN T)\n(T " : "(PAR (ALIGN L)\n(T ";
-        for (int k = int(next() % 4); k >= 0; --k) text += box(0) + "x";
+        for (int k = int(next() % 4); k >= 0; --k)
+            text += box(0) + "x";
         text += "))\n";
         SdStringInput in(text.substr(5));
         Paragraph par;

@@ -33,7 +33,8 @@ class Writer {
     bool run(Frame first) {
         try {
             stack_.push_back(first);
-            while (!stack_.empty() && !f_.failed()) step();
+            while (!stack_.empty() && !f_.failed())
+                step();
         } catch (const std::bad_alloc&) {
             sd_outOfMemory();
         }
@@ -43,10 +44,14 @@ class Writer {
   private:
     void step() {
         switch (stack_.back().kind) {
-        case Frame::RUN: return stepRun(stack_.back());
-        case Frame::BOX: return stepBox(stack_.back());
-        case Frame::BLOCK: return stepBlock(stack_.back());
-        case Frame::PAR: return stepPar(stack_.back());
+        case Frame::RUN:
+            return stepRun(stack_.back());
+        case Frame::BOX:
+            return stepBox(stack_.back());
+        case Frame::BLOCK:
+            return stepBlock(stack_.back());
+        case Frame::PAR:
+            return stepPar(stack_.back());
         case Frame::TEXT:
             f_.print(stack_.back().text);
             stack_.pop_back();
@@ -78,8 +83,10 @@ class Writer {
             fr.lineOwed = false;
         }
         switch (type) {
-        case TX_CHAR: return writeChar(fr, sd_char(run, pos), sd_font(run, pos));
-        case TX_BOX: return pushBox(sd_boxAt(run, pos));
+        case TX_CHAR:
+            return writeChar(fr, sd_char(run, pos), sd_font(run, pos));
+        case TX_BOX:
+            return pushBox(sd_boxAt(run, pos));
         case TX_BLOCK: {
             const Block& block = sd_blockAt(run, pos);
             // What the note held besides its block follows the block; an
@@ -88,25 +95,37 @@ class Writer {
             f_.print("(N ");
             push(Frame{.kind = Frame::TEXT, .text = ")"});
             push(Frame{.kind = Frame::TEXT, .text = sd_text(block.around)});
-            return push(Frame{.kind = Frame::BLOCK,
-                              .block = &block,
-                              .holdPlace = block.pars.hasStorage() && !sd_text(block.around).empty()});
+            return push(
+                Frame{.kind = Frame::BLOCK,
+                      .block = &block,
+                      .holdPlace = block.pars.hasStorage() && !sd_text(block.around).empty()});
         }
         case TX_S:
             f_.print("(S ");
             f_.printNumber(sd_char(run, pos));
             f_.put(')');
             return;
-        case TX_UH: f_.print("\\H"); return;
-        case TX_LH: f_.print("\\h"); return;
-        case TX_C: f_.print("\\c"); return;
+        case TX_UH:
+            f_.print("\\H");
+            return;
+        case TX_LH:
+            f_.print("\\h");
+            return;
+        case TX_C:
+            f_.print("\\c");
+            return;
         case TX_E:
             sd_writeE(sd_eAt(run, pos), f_);
             fr.lineOwed = true;
             return;
-        case TX_MCELL: sd_writeMcell(sd_mcellAt(run, pos), f_); return;
-        case TX_GROUP: sd_writeGroup(sd_groupAt(run, pos), f_); return;
-        default: return; // no other code is ever stored
+        case TX_MCELL:
+            sd_writeMcell(sd_mcellAt(run, pos), f_);
+            return;
+        case TX_GROUP:
+            sd_writeGroup(sd_groupAt(run, pos), f_);
+            return;
+        default:
+            return; // no other code is ever stored
         }
     }
 
@@ -237,7 +256,9 @@ class Writer {
 
 } // namespace
 
-bool sd_newline(SdOutput& f) { return f.put('\n'); }
+bool sd_newline(SdOutput& f) {
+    return f.put('\n');
+}
 
 bool sd_writePar(const Paragraph& par, SdOutput& f) {
     return Writer(f).run(Frame{.kind = Frame::PAR, .par = &par});
@@ -270,4 +291,6 @@ bool sd_writeMcell(const Mcell& m, SdOutput& f) {
            f.printNumber(m.count) && f.put(')');
 }
 
-bool sd_writeGroup(const BufRef& ref, SdOutput& f) { return f.print(sd_text(ref)); }
+bool sd_writeGroup(const BufRef& ref, SdOutput& f) {
+    return f.print(sd_text(ref));
+}

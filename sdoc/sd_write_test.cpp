@@ -14,13 +14,18 @@ namespace {
 using sd_test::makeBox;
 using sd_test::text;
 
-TextRun* newRun(BufRef& ref) { return sd_create<TextRun>(ref); }
-
-void chars(TextRun* run, std::string_view s, int font) {
-    for (unsigned char c : s) run->appendChar(c, font);
+TextRun* newRun(BufRef& ref) {
+    return sd_create<TextRun>(ref);
 }
 
-BufRef& cellSlot(Box& box, size_t i) { return box.cells.as<CellArray>()->slot(i); }
+void chars(TextRun* run, std::string_view s, int font) {
+    for (unsigned char c : s)
+        run->appendChar(c, font);
+}
+
+BufRef& cellSlot(Box& box, size_t i) {
+    return box.cells.as<CellArray>()->slot(i);
+}
 
 Paragraph makePar(std::string_view head) {
     Paragraph par;
@@ -39,11 +44,11 @@ TEST(SdWrite, FontChangesOnlyBeforeNonBlankCharacters) {
         int fontA, fontBlank, fontB;
         const char* expected;
     } cases[] = {
-        {1, 2, 2, "(T a (F 2)b)"},  // the blank does not trigger the change
-        {3, 3, 3, "(T (F 3)a b)"},  // first character already in another font
+        {1, 2, 2, "(T a (F 2)b)"}, // the blank does not trigger the change
+        {3, 3, 3, "(T (F 3)a b)"}, // first character already in another font
         {1, 1, 1, "(T a b)"},
         {2, 1, 1, "(T (F 2)a (F 1)b)"},
-        {0, 0, 0, "(T (F 0)a b)"},  // font 0 compares like any other
+        {0, 0, 0, "(T (F 0)a b)"}, // font 0 compares like any other
         {255, 1, 255, "(T (F 255)a b)"},
     };
     for (const Case& c : cases) {
@@ -86,7 +91,7 @@ TEST(SdWrite, LimitWritesTheElementsBeforeIt) {
     chars(run, "bc", 1);
     run->appendEnd();
     EXPECT_EQ(written(ref, third), "(T (F 2)a(S 4))");
-    EXPECT_EQ(written(ref, 1), "(T (F 2)a)");   // a position inside an element
+    EXPECT_EQ(written(ref, 1), "(T (F 2)a)"); // a position inside an element
     EXPECT_EQ(written(ref, 0), "(T (F 2)a(S 4)(F 1)bc)");
     EXPECT_EQ(written(ref, 1000), "(T (F 2)a(S 4)(F 1)bc)");
     EXPECT_EQ(written(BufRef()), "(T )");
@@ -102,8 +107,9 @@ TEST(SdWrite, BoxesWriteEveryCellInOrder) {
     box.extra = text("(T extra)(T more)");
     SdStringOutput out;
     EXPECT_TRUE(sd_writeBox(box, out));
-    EXPECT_EQ(out.text(),
-              "(BOX (BINFO 1)(DIM 1 3)\n(CINFO 5 1 L 5 1 L 5 1 L)\n(T )(T )(T (F 3)z)(T extra)(T more))");
+    EXPECT_EQ(
+        out.text(),
+        "(BOX (BINFO 1)(DIM 1 3)\n(CINFO 5 1 L 5 1 L 5 1 L)\n(T )(T )(T (F 3)z)(T extra)(T more))");
 
     Box headless;
     SdStringOutput none;
@@ -205,7 +211,8 @@ TEST(SdWrite, NestedBoxesAndNotes) {
     run->appendBox(box);
     run->appendE('L');
     run->appendEnd();
-    EXPECT_EQ(written(ref), "(T a(BOX (DIM 1 1)\n\n(T (N (BLOCK (NPARS 1)\n(PAR \n(T deep))\n)\n)))(E L))");
+    EXPECT_EQ(written(ref),
+              "(T a(BOX (DIM 1 1)\n\n(T (N (BLOCK (NPARS 1)\n(PAR \n(T deep))\n)\n)))(E L))");
 }
 
 // Whichever byte the output refuses, the writer reports the failure and
@@ -236,7 +243,7 @@ TEST(SdWrite, EveryFailedWriteIsReported) {
 
 // ---- Round trips through the reader
 
-#include "platform/tx.h"
+#include "platform/tx_text.h"
 #include "sdoc/sd_read.h"
 #include "tests/e2e_support.h"
 
@@ -296,19 +303,22 @@ struct RoundTrip {
 testing::AssertionResult sameText(const std::string& got, const std::string& want) {
     if (got == want) return testing::AssertionSuccess();
     size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
     auto show = [at](const std::string& s) {
         std::string out;
         for (size_t i = at > 20 ? at - 20 : 0; i < s.size() && i < at + 40; ++i) {
             unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c >= 32 && c < 127) out += char(c);
-            else out += "\\x" + std::to_string(c);
+            if (c >= 32 && c < 127)
+                out += char(c);
+            else
+                out += "\\x" + std::to_string(c);
         }
         return out;
     };
-    return testing::AssertionFailure() << "differ at byte " << at << " of " << got.size() << "/"
-                                       << want.size() << ": got [" << show(got) << "] want ["
-                                       << show(want) << "]";
+    return testing::AssertionFailure()
+           << "differ at byte " << at << " of " << got.size() << "/" << want.size() << ": got ["
+           << show(got) << "] want [" << show(want) << "]";
 }
 
 void expectRoundTrips(const std::vector<RoundTrip>& cases, std::string (*trip)(std::string_view)) {
@@ -316,19 +326,22 @@ void expectRoundTrips(const std::vector<RoundTrip>& cases, std::string (*trip)(s
         const std::string& expected = c.written.empty() ? c.input : c.written;
         std::string first = trip(c.input);
         EXPECT_TRUE(sameText(first, expected)) << "input: " << c.input.substr(0, 80);
-        EXPECT_TRUE(sameText(trip(first), first)) << "second round, input: " << c.input.substr(0, 80);
+        EXPECT_TRUE(sameText(trip(first), first))
+            << "second round, input: " << c.input.substr(0, 80);
     }
 }
 
 // Paragraphs as the writer writes them come back byte for byte.
 TEST(SdRoundTrip, WrittenParagraphsComeBackUnchanged) {
     std::vector<RoundTrip> cases = {
-        {"(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)\n(T Plain text.))\n"},
+        {"(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)\n(T Plain "
+         "text.))\n"},
         {"(PAR (ALIGN L)\n(T a(F 3)bold (F 1)\\(x\\) b\\\\s(F 0)z(F 255)y))\n"},
         {"(PAR \n(T (S -5)(S 127)(S 0)\\H\\h\\c(E L)\nx(E S)\n(MCELL 0 2)(MCELL L -1)(E H)))\n"},
         {"(PAR \n(T see (XREF a \\) b (deep (er)))(Q )x)\n (TAIL 1) t)\n"},
-        {"(PAR (X \\( y)(Y \"q\" \n z)\n(T a))\n"},  // escapes and line feeds inside retained groups
-        {"(PAR \n(T a(N (BLOCK (NPARS 2)\n(PAR (ALIGN L)\n(T note))\n(PAR \n(T two(E L)))\n)\n)b))\n"},
+        {"(PAR (X \\( y)(Y \"q\" \n z)\n(T a))\n"}, // escapes and line feeds inside retained groups
+        {"(PAR \n(T a(N (BLOCK (NPARS 2)\n(PAR (ALIGN L)\n(T note))\n(PAR \n(T two(E "
+         "L)))\n)\n)b))\n"},
         {"(PAR \n(T (BOX (BINFO 1)(DIM 2 2)\n(CINFO 5 1 L -5 1 T)(RINFO 1 0 0 0 1 0 0 0)(BLINE 1)\n"
          "(T a)(T (MCELL 0 2)b)(T c(BOX (DIM 1 1)\n(CINFO 2 1 L)\n(T in(N (BLOCK (NPARS 1)\n"
          "(PAR \n(T n))\n)\n)))d)(T ))))\n"},
@@ -341,16 +354,18 @@ TEST(SdRoundTrip, WrittenParagraphsComeBackUnchanged) {
 // What reading and writing normalise, once; the second round is the identity.
 TEST(SdRoundTrip, NormalisationsHappenOnce) {
     std::vector<RoundTrip> cases = {
-        {"(PAR \n(T a\tb\nc))", "(PAR \n(T a b c))\n"},               // white space becomes blanks
-        {"(PAR \n(T \\q\\ \\'))", "(PAR \n(T q '))\n"},                // escape pairs lose the backslash
+        {"(PAR \n(T a\tb\nc))", "(PAR \n(T a b c))\n"}, // white space becomes blanks
+        {"(PAR \n(T \\q\\ \\'))", "(PAR \n(T q '))\n"}, // escape pairs lose the backslash
         {"(PAR \n(T (F 1)a(F 2) (F 2)b(F 7)(F 2)c))", "(PAR \n(T a (F 2)bc))\n"},
-        {"(PAR \n(T (F 2) a))", "(PAR \n(T  (F 2)a))\n"},             // the blank keeps the font in force
-        {"(PAR (CSIZE NORMAL)\n(LFT 0 in)\n\n(T x)\n(Z 1)\n)", "(PAR (CSIZE NORMAL)(LFT 0 in)\n(T x)\n(Z 1))\n"},
-        {"(PAR (CSIZE\tNORMAL)(T x))", "(PAR (CSIZE NORMAL)\n(T x))\n"},  // tab after a tag
-        {"(PAR (ALIGN L)(T ))", "(PAR (ALIGN L))\n"},                     // an empty run loses its T group
-        {"(PAR (ALIGN L)(T )(X 1))", "(PAR (ALIGN L)\n(T )\n(X 1))\n"},  // unless a tail follows it
+        {"(PAR \n(T (F 2) a))", "(PAR \n(T  (F 2)a))\n"}, // the blank keeps the font in force
+        {"(PAR (CSIZE NORMAL)\n(LFT 0 in)\n\n(T x)\n(Z 1)\n)",
+         "(PAR (CSIZE NORMAL)(LFT 0 in)\n(T x)\n(Z 1))\n"},
+        {"(PAR (CSIZE\tNORMAL)(T x))", "(PAR (CSIZE NORMAL)\n(T x))\n"}, // tab after a tag
+        {"(PAR (ALIGN L)(T ))", "(PAR (ALIGN L))\n"}, // an empty run loses its T group
+        {"(PAR (ALIGN L)(T )(X 1))", "(PAR (ALIGN L)\n(T )\n(X 1))\n"}, // unless a tail follows it
         {"(PAR (T )(T a))", "(PAR \n(T )\n(T a))\n"},
-        {"(PAR (ALIGN L)(T x)(T y))", "(PAR (ALIGN L)\n(T x)\n(T y))\n"}, // a second run is kept after the first
+        {"(PAR (ALIGN L)(T x)(T y))",
+         "(PAR (ALIGN L)\n(T x)\n(T y))\n"}, // a second run is kept after the first
         {"(PAR \n(T (E L)x(E L)\n\ny(E L)))", "(PAR \n(T (E L)\nx(E L)\n y(E L)))\n"},
         {"(PAR \n(T (S)(S x)(S 300)))", "(PAR \n(T (S 0)(S 0)(S 44)))\n"},
         {"(PAR \n(T (BOX (DIM  1   1 )\n\n(CINFO 3 1 L)\n(T x)\n)))",
@@ -377,7 +392,8 @@ TEST(SdRoundTrip, NothingIsLost) {
         {"(PAR \n(T (BOX (DIM 1 1)\n\n(T a)(T extra)(T (F 2)more))))\n"},
         {"(PAR \n(T \\(\\)\\\\))\n"},
         {"(PAR \n(T (" + tag31 + " x)))\n"},
-        {"(PAR \n(T (" + tag40 + " x)))", "(PAR \n(T (" + std::string(31, 'A') + " AAAAAAAAA x)))\n"},
+        {"(PAR \n(T (" + tag40 + " x)))",
+         "(PAR \n(T (" + std::string(31, 'A') + " AAAAAAAAA x)))\n"},
     };
     expectRoundTrips(cases, parAgain);
 }
@@ -385,12 +401,13 @@ TEST(SdRoundTrip, NothingIsLost) {
 TEST(SdRoundTrip, Blocks) {
     std::vector<RoundTrip> cases = {
         {"(BLOCK (NPARS 2)\n(PAR (ALIGN L)\n(T one))\n(PAR \n(T two))\n)\n"},
-        {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n)\n"},                       // the second record stays empty
-        {"(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T two))\n)\n"},       // beyond the count: kept
+        {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n)\n"}, // the second record stays empty
+        {"(BLOCK (NPARS 1)\n(PAR \n(T one))\n(PAR \n(T two))\n)\n"}, // beyond the count: kept
         {"(BLOCK (NPARS 0)\n(PAR \n(T one))\n)\n"},
         // Other groups and text between groups are kept after the paragraphs;
         // line feeds there are the writer's own.
-        {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n(X 1)junk)\n"},
+        {"(BLOCK (X 1)(NPARS 1)junk\n(PAR \n(T a)))",
+         "(BLOCK (NPARS 1)\n(PAR \n(T a))\n(X 1)junk)\n"},
         {"(BLOCK (NPARS 2)\n(PAR \n(T one))\n(X \\) (Y 1)) \\(z)\n"},
         {"(BLOCK (NPARS 1)(PAR (T a))(X 1)(PAR (T b))(Y 2))",
          "(BLOCK (NPARS 1)\n(PAR \n(T a))\n(PAR (T b))\n(X 1)(Y 2))\n"},
@@ -415,8 +432,8 @@ TEST(SdRoundTrip, NotesKeepEverythingTheyHold) {
         {"(PAR \n(T (N " + one + "\n" + two + "\n)))", "(PAR \n(T (N " + one + two + ")))\n"},
         {"(PAR \n(T (N junk (X 1)(BLOCK (NPARS 1)\n(PAR \n(T n))\n)(Z \\) 3) \\( z)))",
          "(PAR \n(T (N (BLOCK (NPARS 1)\n(PAR \n(T n))\n)\njunk (X 1)(Z \\) 3) \\( z)))\n"},
-        {"(PAR \n(T (N (X 1))))\n"},                                 // no block at all
-        {"(PAR \n(T (N (BLOCK (NPARS 0))" + two + ")))",             // an empty first block holds its place
+        {"(PAR \n(T (N (X 1))))\n"},                     // no block at all
+        {"(PAR \n(T (N (BLOCK (NPARS 0))" + two + ")))", // an empty first block holds its place
          "(PAR \n(T (N (BLOCK (NPARS 0)\n)\n" + two + ")))\n"},
         {"(PAR \n(T (N (BLOCK (NPARS 0)))))", "(PAR \n(T (N )))\n"}, // alone it is not written
         {"(PAR \n(T (N (BLOCK (NPARS 1)(Y 2)(PAR (T n))z))))",
@@ -430,12 +447,15 @@ TEST(SdRoundTrip, NotesKeepEverythingTheyHold) {
 // paragraph of a megabyte, come back whole.
 TEST(SdRoundTrip, DeepAndLarge) {
     std::string deep = "(PAR \n(T ";
-    for (int i = 0; i < 3 * SD_MAXNEST; ++i) deep += "x(BOX (DIM 1 1)\n\n(T ";
+    for (int i = 0; i < 3 * SD_MAXNEST; ++i)
+        deep += "x(BOX (DIM 1 1)\n\n(T ";
     deep += "core";
-    for (int i = 0; i < 3 * SD_MAXNEST; ++i) deep += "))";
+    for (int i = 0; i < 3 * SD_MAXNEST; ++i)
+        deep += "))";
     deep += "))\n";
     std::string large = "(PAR \n(T ";
-    for (int i = 0; i < 100000; ++i) large += "ab\\(c(F 2)d(F 1)";
+    for (int i = 0; i < 100000; ++i)
+        large += "ab\\(c(F 2)d(F 1)";
     large += "e))\n";
     expectRoundTrips({{deep}, {large}}, parAgain);
 }
@@ -470,13 +490,59 @@ TEST(SdRoundTrip, LineEndsAreTheFilesOwn) {
 TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
     using namespace std::string_literals;
     const std::string pieces[] = {
-        "(T ", "(F 2)", "(F x)", "(S -3)", "(S)", "(E L)", "(E ", "(BOX ", "(DIM 1 2)", "(DIM 2",
-        "(N ", "(BLOCK ", "(NPARS 1)", "(NPARS 0)", "(PAR ", "(MCELL 0 2)", "(CINFO 3 1 L)",
-        "(XY ", "\\", "\\(", "\\)", "\\c", "\\h", "\\H", "\\", "(", ")", ")", ")", " ",
-        "\n", "\t", "\r", "a", "B", "\x01", "\0"s, "\x08", "\xff", "\x0b", "\\\x01", "\\\0"s,
-        "(BOX (DIM 1 1)\n", "(N (BLOCK (NPARS 1)\n(PAR ", "(E L)\n", "(T )", "(BOX (DIM 2 1)(T a)",
-        "(" + std::string(31, 'L'), "(" + std::string(40, 'M'), "(" + std::string(30, 'P') + "\\",
-        "(BLOCK (NPARS 0))", "(N (X 1)", "(BLOCK (NPARS 2)\n",
+        "(T ",
+        "(F 2)",
+        "(F x)",
+        "(S -3)",
+        "(S)",
+        "(E L)",
+        "(E ",
+        "(BOX ",
+        "(DIM 1 2)",
+        "(DIM 2",
+        "(N ",
+        "(BLOCK ",
+        "(NPARS 1)",
+        "(NPARS 0)",
+        "(PAR ",
+        "(MCELL 0 2)",
+        "(CINFO 3 1 L)",
+        "(XY ",
+        "\\",
+        "\\(",
+        "\\)",
+        "\\c",
+        "\\h",
+        "\\H",
+        "\\",
+        "(",
+        ")",
+        ")",
+        ")",
+        " ",
+        "\n",
+        "\t",
+        "\r",
+        "a",
+        "B",
+        "\x01",
+        "\0"s,
+        "\x08",
+        "\xff",
+        "\x0b",
+        "\\\x01",
+        "\\\0"s,
+        "(BOX (DIM 1 1)\n",
+        "(N (BLOCK (NPARS 1)\n(PAR ",
+        "(E L)\n",
+        "(T )",
+        "(BOX (DIM 2 1)(T a)",
+        "(" + std::string(31, 'L'),
+        "(" + std::string(40, 'M'),
+        "(" + std::string(30, 'P') + "\\",
+        "(BLOCK (NPARS 0))",
+        "(N (X 1)",
+        "(BLOCK (NPARS 2)\n",
     };
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
@@ -485,7 +551,8 @@ TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
         bool asBlock = round % 2 == 1;
         std::string input = asBlock ? "(BLOCK " : "(PAR ";
         int n = int(next() >> 16) % 80;
-        for (int k = 0; k < n; ++k) input += pieces[(next() >> 16) % std::size(pieces)];
+        for (int k = 0; k < n; ++k)
+            input += pieces[(next() >> 16) % std::size(pieces)];
         input += std::string(size_t(next() >> 16) % 12, ')');
         bool complete = false;
         std::string first = asBlock ? blockAgain(input, &complete) : parAgain(input, &complete);
@@ -493,7 +560,9 @@ TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
         ++completed;
         if (asBlock && first.empty()) continue; // nothing to read again
         std::string second = asBlock ? blockAgain(first) : parAgain(first);
-        ASSERT_TRUE(sameText(second, first)) << "round " << round << "\ninput [" << input << "]\nfirst [" << first << "]\nsecond [" << second << "]";
+        ASSERT_TRUE(sameText(second, first))
+            << "round " << round << "\ninput [" << input << "]\nfirst [" << first << "]\nsecond ["
+            << second << "]";
     }
 }
 

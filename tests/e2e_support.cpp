@@ -50,20 +50,26 @@ ScratchDir::ScratchDir() {
     path_ = buf.data();
 }
 
-ScratchDir::~ScratchDir() { removeTree(path_); }
+ScratchDir::~ScratchDir() {
+    removeTree(path_);
+}
 
 void ScratchDir::write(const std::string& name, const std::string& bytes) const {
     writeFile(file(name), bytes);
 }
 
-std::string ScratchDir::read(const std::string& name) const { return readFile(file(name)); }
+std::string ScratchDir::read(const std::string& name) const {
+    return readFile(file(name));
+}
 
 bool ScratchDir::exists(const std::string& name) const {
     struct stat st;
     return lstat(file(name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> ScratchDir::list() const { return listDir(path_); }
+std::vector<std::string> ScratchDir::list() const {
+    return listDir(path_);
+}
 
 std::vector<std::string> listDir(const std::string& dir) {
     std::vector<std::string> names;
@@ -78,7 +84,9 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-std::string program(const std::string& name) { return std::string(QT_BIN_DIR) + "/" + name; }
+std::string program(const std::string& name) {
+    return std::string(QT_BIN_DIR) + "/" + name;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,9 +102,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-RunResult run(const std::string& prog, const std::vector<std::string>& args,
-              const std::string& cwd, const std::string& input, int timeoutSeconds,
-              const std::vector<std::string>& env) {
+RunResult run(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
+              const std::string& input, int timeoutSeconds, const std::vector<std::string>& env) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -108,10 +115,12 @@ RunResult run(const std::string& prog, const std::vector<std::string>& args,
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             close(fd);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        for (const std::string& kv : env) putenv(strdup(kv.c_str()));
+        for (const std::string& kv : env)
+            putenv(strdup(kv.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(prog.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(prog.c_str(), argv.data());
         _exit(127);

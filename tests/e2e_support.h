@@ -15,7 +15,7 @@ struct RunResult {
 
 // A fresh, empty directory removed again when the object goes.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -28,7 +28,7 @@ public:
     bool exists(const std::string& name) const;
     std::vector<std::string> list() const; // sorted entry names
 
-private:
+  private:
     std::string path_;
 };
 
@@ -37,8 +37,8 @@ std::string program(const std::string& name);
 
 // Runs `prog args...` with `cwd` as working directory, standard input from
 // `input`, and a time limit in seconds (the child is killed past it).
-RunResult run(const std::string& prog, const std::vector<std::string>& args,
-              const std::string& cwd, const std::string& input = "", int timeoutSeconds = 60,
+RunResult run(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
+              const std::string& input = "", int timeoutSeconds = 60,
               const std::vector<std::string>& env = {});
 
 std::string readFile(const std::string& path);

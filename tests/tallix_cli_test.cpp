@@ -7,7 +7,8 @@
 
 namespace {
 
-const char* const BANNER_TITLE = "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0\n";
+const char* const BANNER_TITLE =
+    "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0\n";
 
 const char* const USAGE =
     "\n"
@@ -24,14 +25,15 @@ const char* const USAGE =
     "          TALLIX  @THESIS\n";
 
 class TallixCli : public ::testing::Test {
-protected:
+  protected:
     e2e::RunResult tallix(const std::vector<std::string>& args) {
         return e2e::run(e2e::program("tallix"), args, dir.path());
     }
     // What follows the banner (four lines, the title first).
     static std::string afterBanner(const std::string& out) {
         std::size_t pos = 0;
-        for (int i = 0; i < 4 && pos != std::string::npos; ++i) pos = out.find('\n', pos) + 1;
+        for (int i = 0; i < 4 && pos != std::string::npos; ++i)
+            pos = out.find('\n', pos) + 1;
         return pos == std::string::npos ? out : out.substr(pos);
     }
     e2e::ScratchDir dir;
@@ -41,7 +43,8 @@ TEST_F(TallixCli, MalformedCommandLinesPrintTheUsageText) {
     dir.write("ch1.qmk", "x");
     dir.write("ARGS", "-C");
     const std::vector<std::vector<std::string>> lines = {
-        {}, {"-R"}, {"ch1", "-C"}, {"ch1", "-T"}, {"ch1", "-x"}, {"ch1", "-"}, {"ch1", "/"}, {"@ARGS"}, {"ch1", "@ARGS"},
+        {},           {"-R"},       {"ch1", "-C"}, {"ch1", "-T"},    {"ch1", "-x"},
+        {"ch1", "-"}, {"ch1", "/"}, {"@ARGS"},     {"ch1", "@ARGS"},
     };
     for (const auto& args : lines) {
         e2e::RunResult r = tallix(args);

@@ -21,8 +21,9 @@ class Keep : public Book {
 };
 
 TEST_F(Keep, EverythingButTheVariablesComesBackUnchanged) {
-    const std::string note = "(N (BLOCK (NPARS 1)\n(PAR \n(T n))\n(PAR (T beyond))\n(X keep 1) \\(z)\n"
-                             "(BLOCK (NPARS 1)\n(PAR \n(T second))\n)junk (Y 2))";
+    const std::string note =
+        "(N (BLOCK (NPARS 1)\n(PAR \n(T n))\n(PAR (T beyond))\n(X keep 1) \\(z)\n"
+        "(BLOCK (NPARS 1)\n(PAR \n(T second))\n)junk (Y 2))";
     const std::string box = "(BOX (DIM 1 1)\n(Z 1)\n(T c)(T beyond))";
     auto run = [&](const std::string& number) {
         return cf("E") + number + " a" + note + "b" + box + "d";

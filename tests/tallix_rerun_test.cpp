@@ -23,27 +23,35 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
-    {"chapters without written numbers keep their equations apart", kChapters,
+    {"chapters without written numbers keep their equations apart",
+     kChapters,
      {{"{H}, {E}, {E}."}, {"{H}, {E}, {E}."}},
      {{"{H}, {E}1, {E}2."}, {"{H}, {E}1, {E}2."}}},
-    {"references inside and across such chapters keep resolving", kChapters,
+    {"references inside and across such chapters keep resolving",
+     kChapters,
      {{"{H}, {E}1, {E}2; see {e}2."}, {"{H}, {E}1; see {e}1 and {e}I.2."}},
      {{"{H}, {E}1, {E}2; see {e}2."}, {"{H}, {E}1; see {e}1 and {e}I.2."}}},
-    {"a separator and the next variable are not a number text", "H - I\nE H\n",
+    {"a separator and the next variable are not a number text",
+     "H - I\nE H\n",
      {{"{E}.{H}.", "{E}1, {E}2; see {e}1-{e}2."}},
      {{"{E}1.{H}I.", "{E}1, {E}2; see {e}1-{e}2."}}},
-    {"a number left out before an = is kept", kChapters,
+    {"a number left out before an = is kept",
+     kChapters,
      {{"{H}2=x, {P}12= y, {H}, {>a=H}, {<a=}5=z."}},
      {{"{H}I=x, {P}1= y, {H}, {>a=H}, {<a=}II=z."}}},
-    {"numbers past 32767 are written without a sign", "",
+    {"numbers past 32767 are written without a sign",
+     "",
      {{"{E=32767}, {E}, {E}.", "{E=32767}, {E}32768, {E}32769; see {e}32768."}},
      {{"{E=32767}, {E}32768, {E}32769.", "{E=32767}, {E}32768, {E}32769; see {e}32768."}}},
-    {"a page setting restarts the counters under P", "F P a\n",
+    {"a page setting restarts the counters under P",
+     "F P a\n",
      {{"{F}, {P=1}x, {F}."}, {"{F}."}},
      {{"{F}a, {P=1}x, {F}a."}, {"{F}a."}}},
 };
 
-std::string name(size_t i) { return "D" + std::to_string(i + 1); }
+std::string name(size_t i) {
+    return "D" + std::to_string(i + 1);
+}
 
 class Rerun : public Book {};
 
@@ -54,7 +62,8 @@ TEST_F(Rerun, EachBookIsNumberedAndThenStaysAsItIs) {
         std::vector<std::string> args;
         for (size_t i = 0; i < c.input.size(); ++i) {
             std::vector<std::string> runs;
-            for (const std::string& r : c.input[i]) runs.push_back(t(r));
+            for (const std::string& r : c.input[i])
+                runs.push_back(t(r));
             dir.write(name(i) + ".QMK", doc(runs));
             args.push_back(name(i));
         }
@@ -63,7 +72,8 @@ TEST_F(Rerun, EachBookIsNumberedAndThenStaysAsItIs) {
             runOk(args);
             for (size_t i = 0; i < c.output.size(); ++i) {
                 std::vector<std::string> runs;
-                for (const std::string& r : c.output[i]) runs.push_back(t(r));
+                for (const std::string& r : c.output[i])
+                    runs.push_back(t(r));
                 EXPECT_EQ(dir.read(name(i) + ".QMK"), doc(runs));
             }
         }

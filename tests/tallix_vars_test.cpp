@@ -10,8 +10,8 @@ namespace {
 
 using tallixtest::Book;
 using tallixtest::doc;
-using tallixtest::t;
 using tallixtest::report;
+using tallixtest::t;
 
 const char* kStyles = "* counters of the cases\n"
                       "E - 1 . 1\n"

@@ -20,7 +20,8 @@ const char FONTS[] = "(FONT 1 STANDARD 6 SYMBOL)";
 std::string document(const std::vector<std::string>& texts, const std::string& fonts = FONTS) {
     std::string d = "(QUILLMARK 4)\n" + fonts + "\n(DOC (PGSTART 1))\n(MAIN (BLOCK (NPARS " +
                     std::to_string(texts.size()) + ")\n";
-    for (const std::string& t : texts) d += PARHEAD + ("(T " + t + "))\n");
+    for (const std::string& t : texts)
+        d += PARHEAD + ("(T " + t + "))\n");
     return d + "))\n";
 }
 
@@ -33,23 +34,29 @@ const char DOCHEADER[] = "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.0
 
 std::string entryOpen(int column = 41) {
     std::string n = std::to_string(column);
-    return "(PAR (CSIZE NORMAL)(LFT " + n + " col)(RGT 0.00 in)(INDENT -" + n + " col)(ALIGN L)(SPACE 3)\n(T ";
+    return "(PAR (CSIZE NORMAL)(LFT " + n + " col)(RGT 0.00 in)(INDENT -" + n +
+           " col)(ALIGN L)(SPACE 3)\n(T ";
 }
 
 // The index document holding the given entry texts (each what stands
 // between "(T " and the closing of its T group) in its three sections.
-std::string indexDocument(const std::vector<std::string>& included, const std::vector<std::string>& maybe,
+std::string indexDocument(const std::vector<std::string>& included,
+                          const std::vector<std::string>& maybe,
                           const std::vector<std::string>& boring,
-                          const std::string& fonts = "(FONT 1 STANDARD)\n(FONT 6 SYMBOL)\n", int column = 41) {
+                          const std::string& fonts = "(FONT 1 STANDARD)\n(FONT 6 SYMBOL)\n",
+                          int column = 41) {
     size_t n = included.size() + maybe.size() + boring.size();
-    std::string d = "(QUILLMARK 4)\n" + fonts + DOCHEADER + "(MAIN (BLOCK (NPARS " + std::to_string(n + 6) + ")\n";
+    std::string d = "(QUILLMARK 4)\n" + fonts + DOCHEADER + "(MAIN (BLOCK (NPARS " +
+                    std::to_string(n + 6) + ")\n";
     auto section = [&](const std::vector<std::string>& entries) {
-        for (const std::string& e : entries) d += entryOpen(column) + e + "))\n";
+        for (const std::string& e : entries)
+            d += entryOpen(column) + e + "))\n";
     };
     section(included);
     d += "(PAR )\n" + entryOpen(column) + "<<<<<<<<<<<<<<<<-MAYBE->>>>>>>>>>>>>>>(E L)))\n(PAR )\n";
     section(maybe);
-    d += "(PAR )\n" + entryOpen(column) + "<<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n(PAR )\n";
+    d += "(PAR )\n" + entryOpen(column) +
+         "<<<<<<<<<<<<<<<<-BORING->>>>>>>>>>>>>>>>(E L)))\n(PAR )\n";
     section(boring);
     return d + ")\n)\n";
 }
@@ -57,7 +64,7 @@ std::string indexDocument(const std::vector<std::string>& included, const std::v
 #ifdef HAVE_VORLEX
 
 class AutomaticRun : public ::testing::Test {
-protected:
+  protected:
     e2e::ScratchDir dir;
 
     // Forgets the index of an earlier case, which would be read back.
@@ -70,7 +77,8 @@ protected:
     }
     // Runs over the given documents (named A.QMK, B.QMK, ...) into BOOK.NDX
     // without a dictionary, with the extra options given.
-    e2e::RunResult book(const std::vector<std::string>& documents, std::vector<std::string> options = {}) {
+    e2e::RunResult book(const std::vector<std::string>& documents,
+                        std::vector<std::string> options = {}) {
         std::vector<std::string> args;
         char name = 'A';
         for (const std::string& d : documents) {
@@ -126,18 +134,26 @@ struct ScanCase {
 
 TEST_F(AutomaticRun, ProgressLines) {
     std::string text;
-    for (int i = 0; i < 250; ++i) text += std::string("w") + char('a' + i % 26) + char('a' + i / 26) + " ";
+    for (int i = 0; i < 250; ++i)
+        text += std::string("w") + char('a' + i % 26) + char('a' + i / 26) + " ";
     e2e::RunResult r = book({document({text, "last"})});
-    EXPECT_EQ(r.out, "Reading A.QMK...\n100 words read.\r200 words read.\r251 words read.\n"
-                     "Reading A.QMK...\n2 words read.\n"
-                     "Writing BOOK.NDX...\n100 words written.\r200 words written.\r251 words written.\n");
+    EXPECT_EQ(r.out,
+              "Reading A.QMK...\n100 words read.\r200 words read.\r251 words read.\n"
+              "Reading A.QMK...\n2 words read.\n"
+              "Writing BOOK.NDX...\n100 words written.\r200 words written.\r251 words written.\n");
 }
 
 TEST_F(AutomaticRun, WordScanning) {
     const std::string a234(234, 'a'), a66(66, 'a');
     const ScanCase cases[] = {
-        {"symbol font letters separate", {"angle(F 6)q(F 1)between"}, {}, {"angle 1(E L)", "between 1(E L)"}},
-        {"comma ends a word", {"apple, banana,cherry"}, {}, {"apple 1(E L)", "banana 1(E L)", "cherry 1(E L)"}},
+        {"symbol font letters separate",
+         {"angle(F 6)q(F 1)between"},
+         {},
+         {"angle 1(E L)", "between 1(E L)"}},
+        {"comma ends a word",
+         {"apple, banana,cherry"},
+         {},
+         {"apple 1(E L)", "banana 1(E L)", "cherry 1(E L)"}},
         {"tied phrase",
          {"linear(F 6)~(F 1)algebra rocks"},
          {"linear(F 6)~(F 1)algebra 1(E L)"},
@@ -146,13 +162,17 @@ TEST_F(AutomaticRun, WordScanning) {
          {"abstract,(F 6)~(F 1)algebra"},
          {"abstract,(F 6)~(F 1)algebra 1(E L)"},
          {}},
-        {"page ends", {"alpha (E S)beta (E H)(E S)gamma"}, {}, {"alpha 1(E L)", "beta 2(E L)", "gamma 4(E L)"}},
+        {"page ends",
+         {"alpha (E S)beta (E H)(E S)gamma"},
+         {},
+         {"alpha 1(E L)", "beta 2(E L)", "gamma 4(E L)"}},
         {"page end inside a word", {"alpha(E S)beta"}, {}, {"alphabeta 1(E L)"}},
         {"line end inside a word", {"hyper(E L)text"}, {}, {"hypertext 1(E L)"}},
         {"box ends a word; its cells keep their page ends",
          {"matrix(BOX (DIM 1 2)(T cell (E S)entry)(T second))rows", "after"},
          {},
-         {"after 1(E L)", "cell 1(E L)", "entry 2(E L)", "matrix 1(E L)", "rows 1(E L)", "second 1(E L)"}},
+         {"after 1(E L)", "cell 1(E L)", "entry 2(E L)", "matrix 1(E L)", "rows 1(E L)",
+          "second 1(E L)"}},
         {"boxes in a row, and a box ending the paragraph",
          {"(BOX (DIM 1 1)(T one))(BOX (DIM 1 1)(T two))", "three(BOX (DIM 1 1)(T four))"},
          {},
@@ -161,9 +181,18 @@ TEST_F(AutomaticRun, WordScanning) {
          {"(BOX (DIM 30000 30000)(T one)(T two))three"},
          {},
          {"one 1(E L)", "three 1(E L)", "two 1(E L)"}},
-        {"a tie inside a cell", {"a(BOX (DIM 1 1)(T inner(F 6)~(F 1)product))"}, {"inner(F 6)~(F 1)product 1(E L)"}, {}},
-        {"note text is not scanned", {"outer(N (BLOCK (NPARS 1)\n(PAR (T inner))))word"}, {}, {"outerword 1(E L)"}},
-        {"long runs are cut after 234 characters", {std::string(300, 'a')}, {}, {a66 + " 1(E L)", a234 + " 1(E L)"}},
+        {"a tie inside a cell",
+         {"a(BOX (DIM 1 1)(T inner(F 6)~(F 1)product))"},
+         {"inner(F 6)~(F 1)product 1(E L)"},
+         {}},
+        {"note text is not scanned",
+         {"outer(N (BLOCK (NPARS 1)\n(PAR (T inner))))word"},
+         {},
+         {"outerword 1(E L)"}},
+        {"long runs are cut after 234 characters",
+         {std::string(300, 'a')},
+         {},
+         {a66 + " 1(E L)", a234 + " 1(E L)"}},
         {"fewer capitals win", {"Index INDEX index"}, {}, {"index 1(E L)"}},
     };
     for (const ScanCase& c : cases) {
@@ -187,7 +216,8 @@ TEST_F(AutomaticRun, AWordReadAheadBeforeABoxIsDecidedWithItsCells) {
     dir.write("BOOK.NDX", document({"beta(F 6)~(F 1)gamma"}));
     r = book({text});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"beta(F 6)~(F 1)gamma 1(E L)"}, {"alpha 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"beta(F 6)~(F 1)gamma 1(E L)"}, {"alpha 1(E L)"}, {}));
 }
 
 TEST_F(AutomaticRun, FirstPageForms) {
@@ -199,7 +229,8 @@ TEST_F(AutomaticRun, FirstPageForms) {
     } cases[] = {
         {"5", {"alpha 5(E L)", "beta 6(E L)", "delta 5, 6, 7(E L)", "gamma 7(E L)"}},
         {"2-7", {"alpha 2-7(E L)", "beta 2-8(E L)", "delta 2-7, 8, 3-1(E L)", "gamma 3-1(E L)"}},
-        {"iv-3", {"alpha IV-3(E L)", "beta IV-4(E L)", "delta IV-3, 4, V-1(E L)", "gamma V-1(E L)"}},
+        {"iv-3",
+         {"alpha IV-3(E L)", "beta IV-4(E L)", "delta IV-3, 4, V-1(E L)", "gamma V-1(E L)"}},
         // The largest chapter there is stays the chapter of every later document.
         {"99999999999-1",
          {"alpha 2147483647-1(E L)", "beta 2147483647-2(E L)", "delta 2147483647-1, 2(E L)",
@@ -215,21 +246,22 @@ TEST_F(AutomaticRun, FirstPageForms) {
 }
 
 TEST_F(AutomaticRun, DocumentWithoutParagraphsKeepsTheRunningPage) {
-    e2e::RunResult r = book({document({"alpha (E S)(E S)"}), "(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 0)\n))\n",
-                             document({"omega"})});
+    e2e::RunResult r = book({document({"alpha (E S)(E S)"}),
+                             "(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 0)\n))\n", document({"omega"})});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, {"alpha 1(E L)", "omega 4(E L)"}, {}));
 }
 
 TEST_F(AutomaticRun, IndexDocumentAmongTheInputsTakesNoChapter) {
     dir.write("A.QMK", document({"alpha"}));
-    dir.write("X.NDX", document({"omega 3-4, 9(E L)", "-MAYBE-", "unsure 2(E L)", "-BORING-", "dull"}));
+    dir.write("X.NDX",
+              document({"omega 3-4, 9(E L)", "-MAYBE-", "unsure 2(E L)", "-BORING-", "dull"}));
     dir.write("B.QMK", document({"gamma"}));
     e2e::RunResult r = vorlex({"A", "X.NDX", "B", "-i", "BOOK", "-a", "-b", "", "-p", "2-1"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"omega 3-4, 9(E L)"}, {"alpha 2-1(E L)", "gamma 3-1(E L)", "unsure 1-2(E L)"},
-                            {"dull"}));
+              indexDocument({"omega 3-4, 9(E L)"},
+                            {"alpha 2-1(E L)", "gamma 3-1(E L)", "unsure 1-2(E L)"}, {"dull"}));
 }
 
 TEST_F(AutomaticRun, KnownPhraseConsumesItsWords) {
@@ -237,25 +269,28 @@ TEST_F(AutomaticRun, KnownPhraseConsumesItsWords) {
     dir.write("BOOK.NDX", previous);
     e2e::RunResult r = book({document({"linear algebra is linear"})});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"linear(F 6)~(F 1)algebra 1(E L)"}, {"is 1(E L)", "linear 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"linear(F 6)~(F 1)algebra 1(E L)"},
+                                                  {"is 1(E L)", "linear 1(E L)"}, {}));
     EXPECT_EQ(dir.read("BOOK.OLD"), previous);
 }
 
 TEST_F(AutomaticRun, KnownPhrasesOfThreeWordsAndOtherCapitals) {
-    dir.write("BOOK.NDX", document({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem", "the(F 6)~(F 1)rank"}));
+    dir.write("BOOK.NDX",
+              document({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem", "the(F 6)~(F 1)rank"}));
     e2e::RunResult r = book({document({"by the rank nullity theorem (E S)the rank"})});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     // "the rank" is met first: "the" starts a known phrase, and it holds
     // "rank", which then cannot start the longer one.
     EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem (E L)", "the(F 6)~(F 1)rank 1, 2(E L)"},
+              indexDocument({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem (E L)",
+                             "the(F 6)~(F 1)rank 1, 2(E L)"},
                             {"by 1(E L)", "nullity 1(E L)", "theorem 1(E L)"}, {}));
     fresh();
     dir.write("BOOK.NDX", document({"Rank(F 6)~(F 1)Nullity(F 6)~(F 1)Theorem"}));
     book({document({"by rank nullity theorem"})});
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"rank(F 6)~(F 1)nullity(F 6)~(F 1)theorem 1(E L)"}, {"by 1(E L)"}, {}));
+    EXPECT_EQ(
+        dir.read("BOOK.NDX"),
+        indexDocument({"rank(F 6)~(F 1)nullity(F 6)~(F 1)theorem 1(E L)"}, {"by 1(E L)"}, {}));
 }
 
 TEST_F(AutomaticRun, FlippingPhrases) {
@@ -263,14 +298,14 @@ TEST_F(AutomaticRun, FlippingPhrases) {
     // The document's own flipped form stays, also when it is not the first
     // word of its paragraph; -f flips only the phrases written unflipped.
     book({text});
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "linear(F 6)~(F 1)algebra 1(E L)"},
-                            {"and 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)",
+                                                   "linear(F 6)~(F 1)algebra 1(E L)"},
+                                                  {"and 1(E L)"}, {}));
     fresh(); // the phrases of the index read back would keep their forms
     book({text}, {"-f"});
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)", "algebra,(F 6)~(F 1)linear 1(E L)"},
-                            {"and 1(E L)"}, {}));
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"abstract,(F 6)~(F 1)algebra 1(E L)",
+                                                   "algebra,(F 6)~(F 1)linear 1(E L)"},
+                                                  {"and 1(E L)"}, {}));
     // Also when the phrase search reads it ahead: "and" starts a known phrase.
     fresh();
     dir.write("BOOK.NDX", document({"and(F 6)~(F 1)more"}));
@@ -285,21 +320,23 @@ TEST_F(AutomaticRun, SymbolFontElsewhere) {
     // The tie is the tilde of the font named SYMBOL, wherever it sits.
     e2e::RunResult r = book({document({"linear(F 3)~(F 1)algebra"}, "(FONT 1 STANDARD 3 SYMBOL)")});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"linear(F 3)~(F 1)algebra 1(E L)"}, {}, {}, "(FONT 1 STANDARD)\n(FONT 3 SYMBOL)\n"));
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"linear(F 3)~(F 1)algebra 1(E L)"}, {}, {},
+                                                  "(FONT 1 STANDARD)\n(FONT 3 SYMBOL)\n"));
 }
 
 TEST_F(AutomaticRun, DictionarySectionsAndPrecedence) {
-    dir.write("BORING.NDX", document({"the", "of and", "-MAYBE-", "skipped", "-BORING-", "dull", "-INCLUDE-",
-                                      "vital", "Maybe"},
+    dir.write("BORING.NDX", document({"the", "of and", "-MAYBE-", "skipped", "-BORING-", "dull",
+                                      "-INCLUDE-", "vital", "Maybe"},
                                      "(FONT 1 STANDARD)"));
-    dir.write("BOOK.NDX", document({"vital", "the", "kept", "-MAYBE-", "unsure", "-BORING-", "tedious",
-                                    "group(F 6)~(F 1)theory"}));
-    e2e::RunResult r = book({document({"the of and skipped dull vital Maybe kept unsure tedious group theory"})});
+    dir.write("BOOK.NDX", document({"vital", "the", "kept", "-MAYBE-", "unsure", "-BORING-",
+                                    "tedious", "group(F 6)~(F 1)theory"}));
+    e2e::RunResult r =
+        book({document({"the of and skipped dull vital Maybe kept unsure tedious group theory"})});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({"group(F 6)~(F 1)theory 1(E L)", "kept 1(E L)", "Maybe 1(E L)", "vital 1(E L)"},
-                            {"and 1(E L)", "skipped 1(E L)", "unsure 1(E L)"}, {"tedious"}));
+              indexDocument(
+                  {"group(F 6)~(F 1)theory 1(E L)", "kept 1(E L)", "Maybe 1(E L)", "vital 1(E L)"},
+                  {"and 1(E L)", "skipped 1(E L)", "unsure 1(E L)"}, {"tedious"}));
     // Read back as the previous index, the index keeps every classification.
     const std::string first = dir.read("BOOK.NDX");
     book({document({"the of and skipped dull vital Maybe kept unsure tedious group theory"})});
@@ -324,8 +361,9 @@ TEST_F(AutomaticRun, FatalErrorStillWritesTheIndex) {
     dir.write("BOOK.NDX", previous);
     e2e::RunResult r = book({document({"alpha"}), document({"beta"}, "(FONT 6 GREEK)")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("[ft_read] VORLEX ERROR: Font position conflict: GREEK.\nWriting BOOK.NDX...\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("[ft_read] VORLEX ERROR: Font position conflict: GREEK.\nWriting BOOK.NDX...\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"kept (E L)"}, {"alpha 1(E L)"}, {}));
     EXPECT_EQ(dir.read("BOOK.OLD"), previous);
@@ -339,14 +377,17 @@ TEST_F(AutomaticRun, FileThatCannotBeReadIsReported) {
     ASSERT_EQ(symlink("/proc/self/mem", dir.file("B.QMK").c_str()), 0);
     e2e::RunResult r = vorlex({"A", "B", "-i", "BOOK", "-a", "-b", ""});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("[cd_readFiles] VORLEX ERROR: Can't open file B.QMK.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[cd_readFiles] VORLEX ERROR: Can't open file B.QMK.\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, {"alpha 1(E L)"}, {}));
 
     fresh();
     ASSERT_EQ(symlink("/proc/self/mem", dir.file("BORING.NDX").c_str()), 0);
     r = vorlex({"A", "-i", "BOOK", "-a"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("[cd_readDict] VORLEX ERROR: Can't open file BORING.NDX.\n"), std::string::npos)
+    EXPECT_NE(r.out.find("[cd_readDict] VORLEX ERROR: Can't open file BORING.NDX.\n"),
+              std::string::npos)
         << r.out;
     EXPECT_FALSE(dir.exists("BOOK.NDX"));
 }
@@ -369,16 +410,19 @@ TEST_F(AutomaticRun, SecondRunWritesTheSameIndex) {
 
 TEST_F(AutomaticRun, IndexTakesTheLineEndsOfTheFirstDocument) {
     std::string crlf;
-    for (char c : document({"alpha"})) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : document({"alpha"}))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     book({crlf});
     std::string expected;
-    for (char c : indexDocument({}, {"alpha 1(E L)"}, {})) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : indexDocument({}, {"alpha 1(E L)"}, {}))
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(dir.read("BOOK.NDX"), expected);
 }
 
 TEST_F(AutomaticRun, LongPageListsContinueOnNewLines) {
     std::string text = "word";
-    for (int i = 0; i < 11; ++i) text += " (E S)word";
+    for (int i = 0; i < 11; ++i)
+        text += " (E S)word";
     book({document({text})});
     // From column 41 a reference and its comma may end at column 66.
     EXPECT_EQ(dir.read("BOOK.NDX"),
@@ -389,35 +433,46 @@ TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
     dir.write("BOOK.NDX", "previous index");
     dir.write("BOOK.OLD", "backup of an earlier run"); // goes, as the new backup would replace it
     std::string text;
-    for (int i = 0; i < 200; ++i) text += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
+    for (int i = 0; i < 200; ++i)
+        text +=
+            "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
     dir.write("A.QMK", document({text}));
     // A file-size limit of 2 kB makes the index fail part-way.
-    e2e::RunResult r = e2e::run("/bin/sh",
-                                {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''",
-                                 e2e::program("vorlex")},
-                                dir.path());
+    e2e::RunResult r = e2e::run(
+        "/bin/sh",
+        {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''", e2e::program("vorlex")},
+        dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
 
     // An index named like its own backup stays too.
     std::remove(dir.file("BOOK.NDX").c_str());
     dir.write("BOOK.OLD", "previous index");
-    r = e2e::run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK.OLD -a -b ''", e2e::program("vorlex")},
+    r = e2e::run("/bin/sh",
+                 {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK.OLD -a -b ''",
+                  e2e::program("vorlex")},
                  dir.path());
-    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.OLD.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.OLD.\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(dir.read("BOOK.OLD"), "previous index");
 }
 
 TEST_F(AutomaticRun, KilledWhileWritingLeavesThePreviousIndex) {
     dir.write("BOOK.NDX", "previous index");
     std::string text;
-    for (int i = 0; i < 200; ++i) text += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
+    for (int i = 0; i < 200; ++i)
+        text +=
+            "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
     dir.write("A.QMK", document({text}));
     // Past the file-size limit the system kills the process mid-write.
-    e2e::RunResult r = e2e::run("/bin/sh", {"-c", "ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''", e2e::program("vorlex")},
-                                dir.path());
+    e2e::RunResult r = e2e::run(
+        "/bin/sh", {"-c", "ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''", e2e::program("vorlex")},
+        dir.path());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
     EXPECT_FALSE(dir.exists("BOOK.OLD"));
@@ -438,12 +493,14 @@ TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
     dir.write("BOOK.OLD", "backup of an earlier run");
     e2e::RunResult r = book({document({"alpha"})});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
 
     r = vorlex({"A", "-i", "nowhere/BOOK", "-a", "-b", ""});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file nowhere/BOOK.NDX.\n"), std::string::npos)
+    EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file nowhere/BOOK.NDX.\n"),
+              std::string::npos)
         << r.out;
 }
 
@@ -468,10 +525,12 @@ TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
 TEST_F(AutomaticRun, FullWordTableStillWritesTheIndex) {
     std::string text;
     for (int i = 0; i < 5001; ++i)
-        text += std::string("w") + char('a' + i % 26) + char('a' + i / 26 % 26) + char('a' + i / 676) + " ";
+        text += std::string("w") + char('a' + i % 26) + char('a' + i / 26 % 26) +
+                char('a' + i / 676) + " ";
     e2e::RunResult r = book({document({text})});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("[HashTable::add] VORLEX ERROR: Table overflow.\nWriting BOOK.NDX...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("[HashTable::add] VORLEX ERROR: Table overflow.\nWriting BOOK.NDX...\n"),
+              std::string::npos);
     EXPECT_NE(r.out.find("\r5000 words written.\n"), std::string::npos);
     EXPECT_TRUE(dir.exists("BOOK.NDX"));
 }
@@ -498,7 +557,8 @@ TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
             size_t at = next() % (damaged.size() + 1);
             size_t from = next() % (sizeof noise - 1);
             size_t length = 1 + next() % 12;
-            std::string piece = std::string(noise + from, std::min(length, sizeof noise - 1 - from));
+            std::string piece =
+                std::string(noise + from, std::min(length, sizeof noise - 1 - from));
             if (next() % 2)
                 damaged.insert(at, piece);
             else

@@ -5,26 +5,25 @@
 
 namespace {
 
-const char* const USAGE =
-    "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other options]\n"
-    "       -i: index file (default: input1.NDX)\n"
-    "       -b: boring dictionary (default: BORING.NDX)\n"
-    "       -p: first page number (default: 1)\n"
-    "       -a: automatic run (default: no)\n"
-    "       -f: flip phrases during automatic run (default: no)\n"
-    "       -r: right margin of the index file (default: 66)\n"
-    "       -c: column for page numbers (default: 40)\n"
-    "EXAMPLES:\n"
-    "       VORLEX  ARTICLE\n"
-    "       VORLEX  CHAPTER1  CHAPTER2  CHAPTER3  -iINDEX.NDX  -a\n"
-    "To run VORLEX interactively, just enter \"VORLEX\"\n";
+const char* const USAGE = "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other options]\n"
+                          "       -i: index file (default: input1.NDX)\n"
+                          "       -b: boring dictionary (default: BORING.NDX)\n"
+                          "       -p: first page number (default: 1)\n"
+                          "       -a: automatic run (default: no)\n"
+                          "       -f: flip phrases during automatic run (default: no)\n"
+                          "       -r: right margin of the index file (default: 66)\n"
+                          "       -c: column for page numbers (default: 40)\n"
+                          "EXAMPLES:\n"
+                          "       VORLEX  ARTICLE\n"
+                          "       VORLEX  CHAPTER1  CHAPTER2  CHAPTER3  -iINDEX.NDX  -a\n"
+                          "To run VORLEX interactively, just enter \"VORLEX\"\n";
 
 std::string report(const std::string& message, const std::string& argument) {
     return "[getargs] VORLEX ERROR: " + message + " " + argument + ".\n";
 }
 
 class VorlexCli : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     e2e::RunResult vorlex(const std::vector<std::string>& args) {
         return e2e::run(e2e::program(GetParam()), args, dir.path());
     }
@@ -34,7 +33,13 @@ protected:
 TEST_P(VorlexCli, MalformedCommandLinesPrintTheUsageText) {
     dir.write("ch1.qmk", "x");
     const std::vector<std::vector<std::string>> lines = {
-        {"-x"}, {"ch1", "-r"}, {"-a", "ch1", "-i"}, {"-ai"}, {"-?"}, {"/Q"}, {"-a9"},
+        {"-x"},
+        {"ch1", "-r"},
+        {"-a", "ch1", "-i"},
+        {"-ai"},
+        {"-?"},
+        {"/Q"},
+        {"-a9"},
         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}, // eleven inputs
     };
     for (const auto& args : lines) {
@@ -51,7 +56,8 @@ TEST_P(VorlexCli, AutomaticRunWithoutInputsReportsTheEmptyIndexName) {
          {std::vector<std::string>{"-a"}, {"/A"}, {"-", "/a", "/"}, {"-A", "-f"}}) {
         e2e::RunResult r = vorlex(args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "[getargs] VORLEX ERROR: Can't open file .\n")
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+                  "[getargs] VORLEX ERROR: Can't open file .\n")
             << args[0];
     }
     EXPECT_TRUE(dir.list().empty());
@@ -65,7 +71,7 @@ TEST_P(VorlexCli, AutomaticChecksReportTheFirstFailure) {
         std::string line;
     } cases[] = {
         {{"-a", "ch1", "ch2", "-p", "x"}, report("Can't open file", "ch2.QMK")},
-        {{"-ai", "X*", "ch1"}, report("Can't open file", "X*.NDX")},    // -ai X gives X.NDX
+        {{"-ai", "X*", "ch1"}, report("Can't open file", "X*.NDX")}, // -ai X gives X.NDX
         {{"-a", "-iX*", "ch1"}, report("Can't open file", "X*.NDX")},
         {{"-a", "ch1", "-bnone", "-p3-"}, report("Can't open file", "none.NDX")},
         {{"-a", "ch1", "-p", "3-"}, report("Bad page number:", "3-")},

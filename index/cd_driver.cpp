@@ -1,0 +1,247 @@
+#include "index/cd_driver.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "index/cd_build.h"
+#include "index/cd_collect.h"
+#include "index/cd_dict.h"
+#include "index/cd_write.h"
+#include "index/ha_table.h"
+#include "index/if_checks.h"
+#include "index/ms_messages.h"
+#include "platform/pl_files.h"
+#include "screen/dr_collate.h"
+#include "screen/dr_sysdir.h"
+#include "screen/fi_names.h"
+#include "screen/ft_fonts.h"
+
+namespace vorlex {
+
+RunSettings runSettings;
+// Never destroyed: the end of the process returns its memory at once,
+// where freeing the page cells of a large index one by one took a sixth of
+// the run.
+HashTable& wordTable = *new HashTable(WORDTABLESIZE, cd_hash);
+
+namespace {
+
+void (*fatalIndexWriter)() = nullptr;
+
+// Writes the index from the word table as it stands.
+void writeIndex() {
+    cd_write(runSettings.indexFile, wordTable);
+}
+
+constexpr const char* DOCUMENT_EXTENSION = ".QMK";
+constexpr const char* INDEX_EXTENSION = ".NDX";
+
+bool isOptionArgument(const std::string& arg) {
+    if (arg.empty()) return false;
+    if (arg[0] == '-') return true;
+    return arg[0] == '/' && !fi_isPathArgument(arg, DOCUMENT_EXTENSION);
+}
+
+// Takes the value of option letter `letter` into the settings.
+void setValue(char letter, const std::string& value, RunSettings& settings) {
+    switch (letter) {
+    case 'b': // an empty value: no dictionary at all
+        settings.boringFile = value.empty() ? "" : fi_formName(value, INDEX_EXTENSION);
+        break;
+    case 'i':
+        settings.indexFile = fi_formName(value, INDEX_EXTENSION);
+        break;
+    case 'p':
+        settings.firstPage = value;
+        break;
+    case 'r':
+        settings.rightMargin = cd_leadingInt(value);
+        break;
+    case 'c':
+        settings.pageColumn = cd_leadingInt(value);
+        break;
+    }
+}
+
+// The option letters of args[i]; a value taken from the next argument moves i
+// on. Returns false for the usage text.
+bool takeOptions(const std::vector<std::string>& args, size_t& i, RunSettings& settings) {
+    const std::string& arg = args[i];
+    for (size_t j = 1; j < arg.size(); ++j) {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(arg[j])));
+        switch (letter) {
+        case 'a':
+            settings.automatic = true;
+            break;
+        case 'f':
+            settings.flipPhrases = true;
+            break;
+        case 'b':
+        case 'i':
+        case 'p':
+        case 'r':
+        case 'c':
+            if (j + 1 < arg.size()) {
+                setValue(letter, arg.substr(j + 1), settings);
+            } else {
+                if (i + 1 >= args.size()) return false;
+                setValue(letter, args[++i], settings);
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the word processor's own files are, as this build finds them.
+void locateSystemDirectory() {
+    const IndexBuild& b = build();
+    if (b.sysdirSource == SysdirSource::Marker) {
+        std::string dir;
+        dr_findSysdir(pl_selfExe(), b.sysdirMarker, dir);
+        dr_useSysdir(dir);
+    } else {
+        dr_useSysdirVariable(b.sysdirVariable);
+    }
+}
+
+} // namespace
+
+ArgsStatus cd_parseArgs(const std::vector<std::string>& args, RunSettings& settings) {
+    settings.boringFile = fi_formName("BORING.NDX", "");
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (isOptionArgument(args[i])) {
+            if (!takeOptions(args, i, settings)) return ArgsStatus::Usage;
+            continue;
+        }
+        if (settings.inputFiles.size() >= MAXINPUTFILES) return ArgsStatus::Usage;
+        settings.inputFiles.push_back(fi_formName(args[i], DOCUMENT_EXTENSION));
+    }
+    if (!settings.inputFiles.empty() && settings.indexFile.empty())
+        settings.indexFile = fi_formName(INDEX_EXTENSION, settings.inputFiles[0]);
+    return ArgsStatus::Ok;
+}
+
+bool cd_checkSettings(RunSettings& settings, CheckFailure& failure) {
+    for (std::string& name : settings.inputFiles) {
+        if (!infilecheck(name)) {
+            failure = {ms_openError, name};
+            return false;
+        }
+    }
+    if (!outfilecheck(settings.indexFile)) {
+        failure = {ms_openError, settings.indexFile};
+        return false;
+    }
+    if (!borfilecheck(settings.boringFile)) {
+        failure = {ms_openError, settings.boringFile};
+        return false;
+    }
+    if (!pagenumcheck(settings.firstPage)) {
+        failure = {ms_pageNumber, settings.firstPage};
+        return false;
+    }
+    return true;
+}
+
+int16_t cd_leadingInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint16_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    if (negative) value = static_cast<uint16_t>(-value);
+    return static_cast<int16_t>(value);
+}
+
+LineEnd cd_indexLineEnd(const RunSettings& settings) {
+    return settings.inputFiles.empty() ? LineEnd::LF : tx_lineEnd(settings.inputFiles[0]);
+}
+
+void getargs(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (cd_parseArgs(args, runSettings) == ArgsStatus::Usage) usage();
+    if (!runSettings.automatic) return; // the file dialog checks the names
+    CheckFailure failure;
+    if (!cd_checkSettings(runSettings, failure))
+        error("getargs", failure.message, failure.argument.c_str());
+}
+
+void usage() {
+    fputs(ms_usage, stdout);
+    fflush(stdout);
+    std::exit(1);
+}
+
+void cd_printCount(long count, const char* words, char end) {
+    char text[24];
+    char* p = text + sizeof text;
+    unsigned long n =
+        count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (count < 0) *--p = '-';
+    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
+    std::putchar(' ');
+    std::fputs(words, stdout);
+    std::putchar(end);
+}
+
+void cd_report(const char* where, const char* message, const char* argument) {
+    printf("[%s] ", where);
+    printf("%s %s", ms_error, message);
+    if (argument) printf(" %s", argument);
+    printf(".\n");
+}
+
+void cd_setFatalIndexWriter(void (*writeIndex)()) {
+    fatalIndexWriter = writeIndex;
+}
+
+void error(const char* where, const char* message, const char* argument) {
+    static bool failing = false;
+    // The interactive screen is closed here once it exists.
+    dr_sysdir(0);
+    cd_report(where, message, argument);
+    if (!failing && fatalIndexWriter) {
+        failing = true;
+        fatalIndexWriter();
+    }
+    fflush(stdout);
+    std::exit(1);
+}
+
+int cd_main(int argc, char** argv) {
+    cd_setFatalIndexWriter(writeIndex);
+    getargs(argc, argv);
+    locateSystemDirectory();
+    dr_sort("VORLEX.SOR");
+    if (!runSettings.automatic) {
+        // Display start-up, screen and file dialog come here.
+        puts(ms_noInteractive);
+        return 1;
+    }
+    if (runSettings.inputFiles.empty()) return 0;
+    if (build().documentFormat != 4) {
+        puts(ms_noLineFormat); // the line-format reader and writer come later
+        return 1;
+    }
+    runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
+    squiggle[1] = symbolFont;
+    cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
+    cd_readDict(runSettings.indexFile, wordTable, DICT_PREVIOUS);
+    cd_readFiles(runSettings.inputFiles, runSettings.firstPage.c_str(), wordTable);
+    writeIndex();
+    fflush(stdout);
+    return 0;
+}
+
+} // namespace vorlex

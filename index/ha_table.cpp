@@ -1,0 +1,166 @@
+#include "index/ha_table.h"
+
+#include "index/cd_driver.h"
+#include "index/ms_messages.h"
+#include "screen/dr_collate.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace vorlex {
+
+unsigned short cd_hash(const char* text) {
+    uint32_t h = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < CD_HASHCHARS && p[i] != 0 && p[i] != '~'; ++i)
+        h = cd_hashStep(h, p[i]);
+    return cd_hashFinish(h);
+}
+
+HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
+    slots = new (std::nothrow) Word*[this->size]();
+    scratch_ = new (std::nothrow) Word*[this->size];
+    if (!slots || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+}
+
+HashTable::~HashTable() {
+    for (int i = 0; i < size; ++i)
+        delete slots[i];
+    delete[] slots;
+    delete[] scratch_;
+}
+
+int HashTable::probeFrom(int start, const char* text, TextMatch& match) const {
+    int i = start;
+    match = WD_DIFFERENT;
+    do {
+        const Word* entry = slots[i];
+        if (!entry || (match = wd_matchText(entry->word, text)) != WD_DIFFERENT) return i;
+        i = next(i);
+    } while (i != start);
+    return -1;
+}
+
+namespace {
+
+// Whether `text` has fewer capitals (dr_caps) than `word`, a text equal to
+// it but for case: the bytes they share count alike, so only the others
+// are weighed, in one pass over both.
+bool fewerCapitals(const char* text, const char* word) {
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(word);
+    int more = 0; // capitals of text beyond those of word
+    for (; *a && *b; ++a, ++b)
+        if (*a != *b) more += (dr_lower[*a] != *a) - (dr_lower[*b] != *b);
+    return more < 0;
+}
+
+// Keeps the text with fewer capitals; equal texts have equal lengths, so
+// the copy fits. The same spelling, by far the most common, needs no count.
+void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
+    if (match != WD_IDENTICAL && fewerCapitals(text, entry->word))
+        std::memcpy(entry->word, text, std::strlen(text) + 1);
+}
+
+// A maybe entry takes the type of a word merged into it.
+void takeType(Word* entry, unsigned char type) {
+    if (entry->maybe()) entry->type = type;
+}
+
+} // namespace
+
+Word* HashTable::add(Word* word) {
+    if (!word) return nullptr;
+    if (word->phrase) word->unflip();
+    TextMatch match;
+    const int i = probe(word->word, match);
+    if (i < 0) error("HashTable::add", ms_tableError, nullptr);
+    Word* entry = slots[i];
+    if (!entry) return slots[i] = word;
+    keepFewerCapitals(entry, word->word, match);
+    entry->pages.add(word->pages);
+    takeType(entry, word->type);
+    delete word;
+    return entry;
+}
+
+Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
+                         bool& stored) {
+    return addText(text, -1, chapter, page, type, stored);
+}
+
+Word* HashTable::addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
+                         bool& stored) {
+    TextMatch match;
+    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
+    const int i = probeFrom(start, text, match);
+    if (i < 0) error("HashTable::add", ms_tableError, nullptr);
+    Word* entry = slots[i];
+    stored = !entry;
+    if (stored) {
+        entry = new (std::nothrow) Word(text, chapter, page);
+        if (!entry) error("HashTable::add", ms_memoryError, nullptr);
+        entry->type = type & 3;
+        return slots[i] = entry;
+    }
+    keepFewerCapitals(entry, text, match);
+    if (chapter != 0) entry->pages.add(chapter, page);
+    takeType(entry, type);
+    return entry;
+}
+
+Word* HashTable::find(const Word* word) const {
+    TextMatch match;
+    const int i = probe(word->word, match);
+    return i < 0 ? nullptr : slots[i];
+}
+
+Word* HashTable::findphrase(const Word* word) const {
+    const int start = home(word->word);
+    int i = start;
+    do {
+        if (!slots[i]) return nullptr;
+        if (word->phrasePrefix(slots[i])) return slots[i];
+        i = next(i);
+    } while (i != start);
+    return nullptr;
+}
+
+void HashTable::sort(WordCompare compare) {
+    int n = 0;
+    for (int i = 0; i < size; ++i) {
+        if (!slots[i]) continue;
+        if (i > n) {
+            slots[n] = slots[i];
+            slots[i] = nullptr;
+        }
+        ++n;
+    }
+    // Bottom-up merge sort: stable, and every step only chooses between two
+    // runs, so no order `compare` gives can make it loop or leave its runs.
+    Word** from = slots;
+    Word** to = scratch_;
+    for (int width = 1; width < n; width *= 2) {
+        for (int lo = 0; lo < n; lo += 2 * width) {
+            int mid = lo + width < n ? lo + width : n;
+            int hi = lo + 2 * width < n ? lo + 2 * width : n;
+            int a = lo, b = mid, k = lo;
+            while (a < mid && b < hi) {
+                const Word* left = from[a];
+                const Word* right = from[b];
+                to[k++] = compare(&left, &right) <= 0 ? from[a++] : from[b++];
+            }
+            while (a < mid)
+                to[k++] = from[a++];
+            while (b < hi)
+                to[k++] = from[b++];
+        }
+        Word** swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
+}
+
+} // namespace vorlex

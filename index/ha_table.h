@@ -1,0 +1,102 @@
+// The word table: the one store of a run's words and phrases, an open
+// addressing array of entries with linear probing. Equality folds case through
+// the collation's lower-case map, so Index and index are one entry.
+#pragma once
+
+#include "index/wd_entry.h"
+#include "screen/dr_collate.h"
+
+#include <cstdint>
+
+namespace vorlex {
+
+// Slots of the index generator's word table, and so the most distinct words
+// and phrases of one run.
+constexpr int WORDTABLESIZE = 5000;
+
+using WordHash = unsigned short (*)(const char* text);
+using WordCompare = int (*)(const Word* const* a, const Word* const* b);
+
+// The word table's hash: the first 25 characters of the text, up to its first
+// "~", mapped through dr_lower; every phrase that begins with the same word
+// therefore has the same home slot.
+unsigned short cd_hash(const char* text);
+
+// cd_hash built a character at a time, for a scanner that sees the text's
+// characters as it copies them: fold in the first CD_HASHCHARS characters
+// before the first "~" or the end, then finish.
+constexpr int CD_HASHCHARS = 25;
+inline uint32_t cd_hashStep(uint32_t h, unsigned char c) {
+    return dr_lower[c] + h * 97u;
+}
+inline unsigned short cd_hashFinish(uint32_t h) {
+    return static_cast<unsigned short>(static_cast<uint16_t>(h) % WORDTABLESIZE);
+}
+
+class HashTable {
+  public:
+    // `hash` must give values below `size`.
+    HashTable(int size, WordHash hash);
+    ~HashTable(); // frees every entry
+    HashTable(const HashTable&) = delete;
+    HashTable& operator=(const HashTable&) = delete;
+
+    // Stores `word`, a phrase in its natural order, or merges it into the
+    // equal entry and destroys it: the spelling with fewer capitals stays,
+    // pages are merged, a maybe entry takes the new type. Returns the entry
+    // that stands for the word; null for a null word.
+    Word* add(Word* word);
+
+    // What add(new Word(text, chapter, page)) of type `type` does, for a
+    // text that is not a phrase; a text already in the table is merged
+    // without making a Word. Returns the entry and whether it is new.
+    Word* addText(const char* text, int chapter, int page, unsigned char type, bool& stored);
+    // The same for a text whose cd_hash is already known (`knownHash`, or
+    // -1 when it is not); a table with another hash computes its own.
+    Word* addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
+                  bool& stored);
+
+    // The entry equal to `word`, or null. Does not allocate.
+    Word* find(const Word* word) const;
+
+    // The first entry in probe order that `word` is a phrase prefix of
+    // (Word::phrasePrefix), or null. Does not allocate.
+    Word* findphrase(const Word* word) const;
+
+    // Moves the entries to the front and sorts them with `compare`, keeping
+    // the slot order of entries it finds equal. Terminates and stays in
+    // bounds for any `compare`. Afterwards add, find and findphrase no longer
+    // apply.
+    void sort(WordCompare compare);
+
+    // Calls fn(entry) in slot order for every entry (type 0) or for the
+    // entries of one type (1 to 3).
+    template <class Fn> void apply(Fn fn, unsigned char type) {
+        for (int i = 0; i < size; ++i)
+            if (slots[i] && (type == 0 || slots[i]->type == type)) fn(slots[i]);
+    }
+
+    int slotCount() const { return size; }
+    Word* slot(int i) const { return i >= 0 && i < size ? slots[i] : nullptr; }
+
+  private:
+    // The slot of the entry equal to `text`, else the empty slot where it
+    // belongs; -1 when the table is full without it. `match` tells how an
+    // entry found compares.
+    int probe(const char* text, TextMatch& match) const {
+        return probeFrom(home(text), text, match);
+    }
+    int probeFrom(int start, const char* text, TextMatch& match) const;
+    int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
+    // A hash already below the size (as the table's own hash gives) needs
+    // no division: it costs as much as the rest of a lookup.
+    int fold(int h) const { return h < size ? h : h % size; }
+    int next(int i) const { return i + 1 < size ? i + 1 : 0; }
+
+    Word** slots;
+    int size;
+    WordHash hash;
+    Word** scratch_; // merge space for sort, allocated with the table
+};
+
+} // namespace vorlex

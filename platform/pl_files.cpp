@@ -1,0 +1,150 @@
+#include "platform/pl_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The single entry of `dir` equal to `component` ignoring case; "" when there
+// is none or more than one.
+std::string uniqueCaseMatch(const std::string& dir, std::string_view component) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return "";
+    std::string match;
+    int count = 0;
+    while (dirent* e = readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (pl_sameIgnoringCase(entry, component)) {
+            ++count;
+            match = entry;
+        }
+    }
+    closedir(d);
+    return count == 1 ? match : "";
+}
+
+} // namespace
+
+bool pl_sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string pl_resolve(std::string_view name) {
+    std::string out;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        size_t end = slash == std::string_view::npos ? name.size() : slash;
+        std::string_view component = name.substr(pos, end - pos);
+        std::string candidate = out + std::string(component);
+        if (!component.empty() && component != "." && component != ".." && !pl_exists(candidate)) {
+            std::string match = uniqueCaseMatch(out, component);
+            if (match.empty()) {
+                // Nothing to map onto: the rest cannot exist either.
+                out.append(name.substr(pos));
+                return out;
+            }
+            candidate = out + match;
+        }
+        out = candidate;
+        if (slash == std::string_view::npos) break;
+        out += '/';
+        pos = slash + 1;
+    }
+    return out;
+}
+
+bool pl_exists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0;
+}
+
+bool pl_isFile(const std::string& name) {
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool pl_isDirectory(const std::string& name) {
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string pl_getcwd() {
+    std::vector<char> buf(256);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return "";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+int pl_chdir(const std::string& dir) {
+    return chdir(dir.c_str()) == 0 ? 0 : -1;
+}
+
+std::string pl_selfExe() {
+    std::vector<char> buf(256);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return "";
+        if (static_cast<size_t>(n) < buf.size())
+            return std::string(buf.data(), static_cast<size_t>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string pl_getenv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string pl_directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string pl_createUnique(const std::string& dir, const char* prefix) {
+    std::string pattern = dir + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) return "";
+    ::close(fd);
+    return buf.data();
+}
+
+unsigned pl_newFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool pl_syncFile(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void pl_syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}

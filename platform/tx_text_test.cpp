@@ -1,0 +1,168 @@
+#include "platform/tx_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+std::string readAll(TextInput& in) {
+    std::string text;
+    for (int c; (c = in.get()) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}
+
+using namespace std::string_literals;
+
+TEST(TxInput, ReadsFilesInTextMode) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},   // CRLF becomes LF
+        {"a\rb\r\r\n", "a\rb\r\n"}, // a CR not before LF stays
+        {"a\nb\x1a"
+         "c\n",
+         "a\nb"}, // Ctrl-Z ends the input
+        {"\x1a", ""},
+        {"a\r", "a\r"}, // CR at the very end
+        {"a\r\x1a"
+         "b",
+         "a\r"},
+        {"\xff\x80\0z"s, "\xff\x80\0z"s}, // every other byte passes
+    };
+    e2e::ScratchDir dir;
+    for (const auto& c : cases) {
+        dir.write("doc.qmk", c.bytes);
+        TextInput in;
+        ASSERT_TRUE(in.open(dir.file("doc.qmk")));
+        EXPECT_EQ(readAll(in), c.text) << c.bytes;
+        EXPECT_FALSE(in.failed());
+    }
+}
+
+// The decoding rules one byte at a time, as the reader must apply them
+// whatever block a byte falls into.
+std::string decodedByteWise(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1a') break;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+TEST(TxInput, LineEndsAcrossBlockBoundaries) {
+    // CRs, CRLFs and CR runs at every offset around the 64 KiB block edges.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * 65536 + 100; ++i) {
+        bytes += std::string(static_cast<size_t>(i % 7), 'a');
+        bytes += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\r\r\n";
+    }
+    e2e::ScratchDir dir;
+    for (size_t edge : {size_t(65535), size_t(65536), size_t(65537), size_t(131072)}) {
+        for (const char* at : {"\r\n", "\r", "\x1a"}) {
+            std::string input = bytes;
+            input.replace(edge - 1, 2, at);
+            dir.write("doc.qmk", input);
+            TextInput in;
+            ASSERT_TRUE(in.open(dir.file("doc.qmk")));
+            EXPECT_EQ(readAll(in), decodedByteWise(input)) << edge;
+            TextInput memory;
+            memory.openBytes(input);
+            EXPECT_EQ(readAll(memory), decodedByteWise(input)) << edge;
+        }
+    }
+}
+
+TEST(TxInput, BlocksHandedOverAndGivenBack) {
+    TextInput in;
+    in.openBytes("ab\r\ncd");
+    EXPECT_EQ(in.get(), 'a');
+    in.unget('x');
+    const unsigned char *begin, *end;
+    ASSERT_TRUE(in.takeBlock(begin, end)); // the pushed-back byte on its own
+    EXPECT_EQ(std::string(begin, end), "x");
+    in.giveBack(begin, end);
+    EXPECT_EQ(in.get(), 'x');
+    ASSERT_TRUE(in.takeBlock(begin, end));
+    EXPECT_EQ(std::string(begin, end), "b\ncd");
+    in.giveBack(begin + 2, end);
+    EXPECT_EQ(in.get(), 'c');
+    EXPECT_EQ(in.get(), 'd');
+    EXPECT_FALSE(in.takeBlock(begin, end));
+    EXPECT_EQ(in.get(), EOF);
+}
+
+TEST(TxInput, PushBackReturnsTheByteOnceAndSurvivesTheEnd) {
+    TextInput in;
+    in.openBytes("x\r\ny");
+    EXPECT_EQ(in.get(), 'x');
+    int c = in.get();
+    EXPECT_EQ(c, '\n');
+    in.unget(c);
+    EXPECT_EQ(in.get(), '\n');
+    EXPECT_EQ(in.get(), 'y');
+    EXPECT_EQ(in.get(), EOF);
+    in.unget('y');
+    EXPECT_EQ(in.get(), 'y');
+    EXPECT_EQ(in.get(), EOF);
+    in.unget(EOF);
+    EXPECT_EQ(in.get(), EOF);
+}
+
+TEST(TxInput, MissingFileDoesNotOpen) {
+    TextInput in;
+    EXPECT_FALSE(in.open("/no/such/file.qmk"));
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(in.get(), EOF);
+    EXPECT_FALSE(in.open("/tmp")); // a directory holds no text
+}
+
+TEST(TxLineEnd, JudgedByTheFirstLineEnd) {
+    struct Case {
+        std::string bytes;
+        LineEnd ends;
+    } cases[] = {
+        {"(QUILLMARK 4)\r\nx\n", LineEnd::CRLF},
+        {"(QUILLMARK 4)\nx\r\n", LineEnd::LF},
+        {"no line end\r", LineEnd::LF},
+        {"", LineEnd::LF},
+        {"\r\n", LineEnd::CRLF},
+        {"a\r\r\n", LineEnd::CRLF},
+    };
+    e2e::ScratchDir dir;
+    for (const Case& c : cases) {
+        dir.write("in", c.bytes);
+        EXPECT_EQ(tx_lineEnd(dir.file("in")), c.ends) << c.bytes;
+    }
+    EXPECT_EQ(tx_lineEnd(dir.file("missing")), LineEnd::LF);
+}
+
+TEST(TxOutput, WritesTheChosenLineEnds) {
+    e2e::ScratchDir dir;
+    for (LineEnd ends : {LineEnd::LF, LineEnd::CRLF}) {
+        TextOutput out;
+        ASSERT_TRUE(out.create(dir.file("out"), ends));
+        out.write("a\nb");
+        out.put('\n');
+        out.printf("%d %s\n", 12, "words");
+        ASSERT_TRUE(out.close());
+        EXPECT_EQ(dir.read("out"),
+                  ends == LineEnd::CRLF ? "a\r\nb\r\n12 words\r\n" : "a\nb\n12 words\n");
+    }
+}
+
+TEST(TxOutput, ReportsFilesThatCannotBeWritten) {
+    TextOutput out;
+    EXPECT_FALSE(out.create("/no/such/dir/out", LineEnd::LF));
+    EXPECT_FALSE(out.close());
+    TextOutput full;
+    ASSERT_TRUE(full.create("/dev/full", LineEnd::LF));
+    full.write(std::string(100000, 'x'));
+    EXPECT_FALSE(full.close());
+}
+
+} // namespace
