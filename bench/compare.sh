@@ -1,0 +1,56 @@
+#!/bin/bash
+# Differential check of two builds: runs both on the example books, a bench
+# book and generated books, and compares every file they leave, their
+# standard output and their exit codes. A speed-up or a reshaping of the code
+# must leave all of it unchanged.
+#
+#   bench/compare.sh OLD-BIN-DIR NEW-BIN-DIR [generated-books] [bench-megabytes]
+set -uo pipefail
+old="$(cd "$1" && pwd)"; new="$(cd "$2" && pwd)"
+books="${3:-300}"; megabytes="${4:-4}"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+differences=0
+
+# run NAME SETUP-DIR COMMAND...: the command (with PROG standing for a
+# program) in a copy of SETUP-DIR, once per build; then the trees compared.
+run() {
+    local name="$1" setup="$2"; shift 2
+    for side in old new; do
+        local bin; [ $side = old ] && bin="$old" || bin="$new"
+        rm -rf "$work/$side"; cp -r "$setup" "$work/$side"
+        (cd "$work/$side" && for step in "$@"; do
+            eval "${step//PROG/$bin/}" >>stdout.txt 2>>stderr.txt; echo "exit $?" >>stdout.txt
+        done)
+        find "$work/$side" -name '.vorlex-*' -o -name '.tallix-*' | sed "s|$work/$side/||" >>"$work/$side/stdout.txt"
+    done
+    if ! diff -r "$work/old" "$work/new" >"$work/diff.txt"; then
+        differences=$((differences + 1))
+        echo "DIFFERENT: $name"; head -20 "$work/diff.txt"
+    fi
+}
+
+ex="$work/ex"; mkdir -p "$ex"; cp "$here"/../examples/*.QMK "$here"/../examples/BORING.NDX "$ex"/
+run example-index "$ex" "PROGvorlex CHAP1 CHAP2 CHAP3 -i BOOK -a" "PROGvorlex CHAP1 CHAP2 CHAP3 -i BOOK -a" \
+    "PROGvorlex CHAP1 CHAP2 -i F -a -f -p iv-3 -r 50 -c 20" "PROGvorlex CHAP3 BOOK.NDX -a -i G -p 2-1"
+num="$work/num"; mkdir -p "$num"; cp "$here"/../examples/numbering/* "$num"/
+run example-numbers "$num" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -R"
+
+big="$work/big"; mkdir -p "$big"
+KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
+kept=$(sed -n 's/^book kept in //p' "$work/kept")
+if [ -n "$kept" ]; then
+    cp "$kept"/CH*.QMK "$big"/; rm -rf "$kept"
+    run bench-index "$big" "PROGvorlex CH*.QMK -i BOOK -b '' -a" "PROGvorlex CH*.QMK -i BOOK -b '' -a -f"
+    printf 'E S 1 . 1\n' >"$big/CONFIG.NUM"
+    run bench-numbers "$big" "PROGtallix CH01 CH02 CH03 -TE"
+fi
+
+for seed in $(seq 1 "$books"); do
+    g="$work/gen"; rm -rf "$g"; python3 "$here/genbook.py" "$g" "$seed"
+    chapters=$(cd "$g" && ls CH*.QMK | sort -V | tr '\n' ' ')
+    run "book-$seed" "$g" "PROGvorlex $chapters -a -b DICT -i BOOK" "PROGvorlex $chapters -a -b DICT -i BOOK -f" \
+        "PROGvorlex $chapters BOOK.NDX -a -b '' -i BOOK2 -p 3-1" "PROGtallix $chapters -TEHS" "PROGtallix $chapters -TEHS -R"
+done
+echo "$differences scenario(s) differ"
+[ "$differences" -eq 0 ]
