@@ -1,6 +1,7 @@
 #include "index/cd_collect.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -34,13 +35,35 @@ void fill(Document& doc, WordQueue& queue, int n) {
     }
 }
 
+// The search for a phrase starting with word h that no entry can start
+// finds nothing, but it is not without effect: building the phrase of h and
+// the next word unflips that word in place when it is a phrase (unless h
+// alone fills the phrase buffer). Where the search is left out, the same
+// change is made to the next word, queued already or read later.
+struct SkippedSearch {
+    bool unflipNext = false; // the word read next is the one it would have unflipped
+
+    void skipped(const char* h, WordQueue& queue) {
+        unflipNext = std::strlen(h) + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
+        if (queue.length() >= 2) read(queue.look(1));
+    }
+    // `w` is the next word read (or already queued after h).
+    void read(Word* w) {
+        if (unflipNext && w && w->phrase) w->unflip();
+        unflipNext = false;
+    }
+};
+
 // The number of words of the phrase at the queue's head that the table
 // holds exactly, or 0: the first one the search meets, growing from two
 // words, as the table's probe order presents them.
 // `readAhead`: the words a search reads ahead must be read even when it
 // cannot match (a box follows, see readWords).
-int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead) {
-    if (!readAhead && !run.phraseStarts.mayStart(queue.look(0)->word)) return 0;
+int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
+    if (!readAhead && !run.phraseStarts.mayStart(queue.look(0)->word)) {
+        skip.skipped(queue.look(0)->word, queue);
+        return 0;
+    }
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
         fill(doc, queue, n);
         Word* p = queue.phrase(n);
@@ -66,7 +89,7 @@ Word* readOne(Document& doc, WordQueue& queue) {
 // the start of a known one, and that no box follows, goes to the reviewer
 // as a token, without being made a Word; `taken` says when the reviewer
 // decided it so. Any other word waits in the queue, as readOne leaves it.
-Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken) {
+Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
     taken = false;
     char token[RD_BUFLEN];
     int16_t start;
@@ -76,11 +99,14 @@ Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken) {
     const bool unmarked = !marked && squiggle[0] == build().escapeByte;
     if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !run.phraseStarts.mayStart(token) &&
         run.reviewer->text(token, doc.tokenHash(token), doc.chapter, start, run)) {
+        skip.read(nullptr);
+        skip.skipped(token, queue);
         taken = true;
         return nullptr;
     }
     Word* w = new (std::nothrow) Word(token, doc.chapter, start);
     if (!w) error("Document::read", ms_memoryError, nullptr);
+    skip.read(w);
     return queue.add(w);
 }
 
@@ -103,12 +129,13 @@ int readWords(Document& doc, Run& run, WordQueue& queue) {
     // follows, whether a word is decided before it or in a cell's pass with
     // the cell's words. Only without a box may a search that cannot match
     // be left out, and a lone word be decided as it is read.
-    const bool readAhead = doc.holdsBox();
+    const bool readAhead = !run.shortcuts || doc.holdsBox();
+    SkippedSearch skip; // without a box only: no search is left out there
     for (long passes = 1;; ++passes) {
         if (passes % 100 == 0) run.reporter.wordsRead(passes, '\r');
         bool taken = false;
-        Word* w =
-            queue.isempty() && !readAhead ? readFirst(doc, run, queue, taken) : readOne(doc, queue);
+        Word* w = queue.isempty() && !readAhead ? readFirst(doc, run, queue, taken, skip)
+                                                : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {
             CellWords cells(run, queue);
@@ -126,7 +153,7 @@ int readWords(Document& doc, Run& run, WordQueue& queue) {
             if (!run.reviewer->phrase(queue.remove(), run)) return 0;
             continue;
         }
-        if (int n = knownPhrase(doc, queue, run, readAhead)) {
+        if (int n = knownPhrase(doc, queue, run, readAhead, skip)) {
             queue.glue(n);
             run.add(queue.remove());
             continue;

@@ -66,6 +66,11 @@ class Run {
     Reporter reporter;
     std::unique_ptr<Reviewer> reviewer;
     PhraseStarts phraseStarts;
+    // The collection's shortcuts: a lone word decided as it is read, and a
+    // phrase search left out where no entry can start the phrase. Off,
+    // every word takes the general path; the result is the same, and tests
+    // compare the two.
+    bool shortcuts = true;
 
     // The document format of the build in force.
     const IndexFormat& format() const;

@@ -188,8 +188,7 @@ bool SdDocument::holdsBox() const {
 
 int SdDocument::eachCell(CellScan& scan) {
     const Box& box = sd_boxAt(run, col);
-    const size_t cells =
-        std::min(static_cast<size_t>(std::max(box.ncells, 0)), sd_filledCells(box));
+    const size_t cells = sd_cellsToWrite(box);
     for (size_t i = 0; i < cells; ++i) {
         SdDocument cell = *this;
         cell.run.copy(sd_cell(box, i));

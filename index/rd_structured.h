@@ -31,8 +31,9 @@ class SdDocument final : public WordScan<SdDocument> {
 
     bool atBox() const override;
     bool holdsBox() const override;
-    // Scans every cell of the box at the scan position that the document
-    // holds: a box may declare far more than it has.
+    // Scans the cells of the box at the scan position as the writer writes
+    // them (sd_cellsToWrite), a cell never filled as an empty text, so that a
+    // document and its round trip index alike.
     int eachCell(CellScan& scan) override;
 
     // The stream's fast paths and encoding (rd_words.h).

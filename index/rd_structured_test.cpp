@@ -195,16 +195,39 @@ TEST_F(Scanning, Tokens) {
     EXPECT_EQ(tokens(")"), std::vector<std::string>{});
 }
 
+TEST_F(Scanning, TiesJoinOnlyTwoWordParts) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"see (F 6)~(F 1)word and this(F 6)~(F 1) too)", {"see", "word", "and", "this", "too"}},
+        {"x,(F 6)~(F 1) y)", {"x", "y"}},
+        {"a(F 6)~(F 1)(F 6)~(F 1)b c)", {"a" + SEP + "b", "c"}},
+        {"a,(F 6)~(F 1),(F 6)~(F 1)b)", {"a," + SEP + "b"}},
+        {"a(F 6)~(F 1),(F 6)~(F 1)b)", {"a" + SEP + "b"}},
+        {"(F 6)~(F 1) (F 6)~~(F 1) alpha)", {"alpha"}}, // separators alone: reading goes on
+        {"(F 6)~)", {}},
+        {"(F 6)~(F 1),(F 6)~(F 1)ab(F 6)~(F 1)cd,(F 6)~)", {"ab" + SEP + "cd"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
+    EXPECT_EQ(words("(F 6)~(F 1) one (E S)(F 6)~(F 1) two)"),
+              (std::vector<std::string>{"one@1", "two@2"}));
+}
+
 TEST_F(Scanning, LongRunsAreCutAt234Characters) {
     std::vector<std::string> t = tokens(std::string(300, 'q') + ")");
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].size(), 234u);
     EXPECT_EQ(t[1].size(), 66u);
-    // A tie near the bound still fits whole.
+    // A tie with no room for the word after it ends the token before it.
     t = tokens(std::string(233, 'q') + "(F 6)~(F 1)r)");
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0], std::string(233, 'q') + SEP);
+    EXPECT_EQ(t[0], std::string(233, 'q'));
     EXPECT_EQ(t[1], "r");
+    t = tokens(std::string(228, 'q') + "(F 6)~(F 1)r)");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], std::string(228, 'q') + SEP + "r");
 }
 
 TEST_F(Scanning, WordsAndTheirPages) {

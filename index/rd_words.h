@@ -40,16 +40,19 @@ template <class Stream> class WordScan : public Document {
         }
     }
 
+    // A token of phrase separators alone is no token: the next one is cut.
     char* getWord(char* buffer, int buflen) override {
-        skipWhite();
-        return cutToken(buffer, buflen);
+        do
+            skipWhite();
+        while (cutToken(buffer, buflen));
+        return buffer;
     }
 
     bool readToken(char* token, int16_t& start, bool& marked) override {
         do {
             skipWhite();
             start = page;
-            cutToken(token, RD_BUFLEN); // getWord's own skipWhite would change nothing now
+            if (cutToken(token, RD_BUFLEN)) continue;
             if (token[0] == '\0') return false;
         } while (!isWord(token, marked));
         return true;
@@ -65,33 +68,65 @@ template <class Stream> class WordScan : public Document {
   private:
     Stream& self() { return static_cast<Stream&>(*this); }
 
-    // The plain run is tried before look: at a character both begin alike,
-    // and at anything else the run stops at once and look takes over.
-    char* cutToken(char* buffer, int buflen) {
+    // Cuts the token at the scan position into `buffer`. The plain run is
+    // tried before look: at a character both begin alike, and at anything
+    // else the run stops at once and look takes over.
+    //
+    // The symbol font's tilde joins two word parts into a phrase, and only
+    // two non-empty ones: a separator (with the comma kept before it, the
+    // mark of a flipped phrase) is held back until a word part follows it,
+    // so that separators at the start or the end of a token are dropped and
+    // several in a row stand as the first of them. True when what was cut
+    // held nothing but separators (the buffer is then empty, and reading
+    // goes on after them).
+    bool cutToken(char* buffer, int buflen) {
         int i = 0;
         plainBits_ = 0;
         general_ = false;
         const int limit = buflen - 6;
+        char held[2 * 6]; // a kept comma and a separator, not yet stored
+        int heldLength = 0;
+        bool heldSeparator = false; // `held` ends in a separator
+        bool droppedSeparator = false;
         for (int c; i < limit;) {
-            if (self().plainRun(buffer, i, limit)) break;
+            if (heldLength == 0 && self().plainRun(buffer, i, limit)) break;
             if (i >= limit || (c = self().look()) == -1) break;
             if (c == ',' && ft_isAlphaFont(font)) {
                 self().eat();
                 if (self().look() == '~' && font == symbolFont) {
-                    buffer[i++] = ',';
-                    general_ = true;
+                    if (heldLength == 0) held[heldLength++] = ','; // else one more in a row
                     continue;
                 }
                 break;
             }
             if (rd_separatorIn(c, font)) break;
+            const bool tie = c == '~' && font == symbolFont;
+            // No room for a word part after a separator: the token ends
+            // before the separator, and the character starts the next one.
+            if (!tie && heldLength > 0 && i + heldLength >= limit) break;
             self().eat();
+            if (tie) {
+                if (i == 0) { // before any word part
+                    heldLength = 0;
+                    droppedSeparator = true;
+                } else if (!heldSeparator) {
+                    self().storeChar(held, heldLength, c);
+                    heldSeparator = true;
+                }
+                continue;
+            }
+            if (heldLength > 0) {
+                for (int k = 0; k < heldLength; ++k)
+                    buffer[i++] = held[k];
+                heldLength = 0;
+                heldSeparator = false;
+            }
             self().storeChar(buffer, i, c);
             general_ = true;
         }
         buffer[i] = '\0';
         length_ = i;
-        return buffer;
+        return i == 0 && droppedSeparator;
     }
 
     // rd_isWord for the token just cut, from what its plain runs learnt
