@@ -12,6 +12,7 @@
 #include "numberer/nb_run.h"
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
+#include "numberer/nb_warn.h"
 #include "platform/pl_files.h"
 #include "platform/tx_text.h"
 
@@ -149,6 +150,7 @@ int runNumberer(int argc, const char* const* argv) {
     collectPass(files);
     writeReferenceFile(files);
     renumberPass(files);
+    reportUnresolved();
     std::printf("Renumbering complete.\n");
     return 0;
 }

@@ -113,13 +113,14 @@ TEST_F(PassCopy, GroupsInABlockAreWrittenEachOnItsOwnLine) {
     SdStringOutput tail;
     EXPECT_FALSE(nextPar(closing, &tail));
     EXPECT_EQ(tail.text(), " x)");
-    // A group cut off by the end of the input gains no line end, so that a
-    // truncated document does not grow on every run.
+    // A group cut off by the end of the input is written closed, like any
+    // other, so that a truncated document does not grow on every run.
     SdStringInput cut("(NPARS 2)\n(PA \n");
     PassDocument truncated{cut};
     SdStringOutput kept;
     EXPECT_FALSE(nextPar(truncated, &kept));
-    EXPECT_EQ(kept.text(), "(NPARS 2)\n(PA \n");
+    EXPECT_EQ(kept.text(), "(NPARS 2)\n(PA \n)\n");
+    EXPECT_TRUE(truncated.cut);
 }
 
 } // namespace

@@ -45,7 +45,8 @@ std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = 
 std::optional<size_t> afterKey(std::string_view text, std::string_view key) {
     size_t at = text.find(key);
     if (at == std::string_view::npos) return std::nullopt;
-    return sd_skipTokens(text, at, 1);
+    // The key's "(" opens its group; its tag is the token after it.
+    return sd_skipTokens(text, at + 1, 1);
 }
 
 std::string numberToken(long value) {
@@ -189,7 +190,9 @@ size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
     for (; n > 0; --n) {
         while (pos < text.size()) {
             int c = byteAt(text, pos);
-            if (c == 0 || c == ')' || sd_isWhite(c)) break;
+            // A token never takes a parenthesis or a backslash: a number
+            // replaced in its place leaves the nesting of the text alone.
+            if (c == 0 || c == '(' || c == ')' || c == '\\' || sd_isWhite(c)) break;
             ++pos;
         }
         while (pos < text.size() && sd_isWhite(byteAt(text, pos)))
