@@ -27,7 +27,9 @@ int byteAt(std::string_view text, size_t pos) {
 }
 
 // A decimal number at pos (leading white space skipped, optional sign);
-// `end` receives the position after it.
+// `end` receives the position after it. A token that only begins with
+// digits ("1A") is no number: fitted, it would lose the rest of its bytes
+// and read differently the next time.
 std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = nullptr) {
     while (sd_isNumberSpace(byteAt(text, pos)))
         ++pos;
@@ -37,6 +39,9 @@ std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = 
     long value = 0;
     for (; std::isdigit(byteAt(text, pos)); ++pos)
         value = std::min(MAXNUMBER, value * 10 + (byteAt(text, pos) - '0'));
+    int after = byteAt(text, pos);
+    if (after != 0 && after != '(' && after != ')' && after != '\\' && !sd_isWhite(after))
+        return std::nullopt;
     if (end) *end = pos;
     return negative ? -value : value;
 }
