@@ -1,12 +1,14 @@
 # Convenience wrapper around CMake. `make demo` indexes the example book,
 # `make test` builds and runs the whole suite, `make asan` does it again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. `make fuzz` builds
+# the fuzz harnesses with clang and runs each FUZZ_SECONDS (default 60).
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEPS = g++ cmake make libgtest-dev
+FUZZ_DEPS = clang libclang-rt-dev
 
-.PHONY: all deps build test asan demo bench clean
+.PHONY: all deps build test asan fuzz demo bench clean
 
 all: build
 
@@ -25,6 +27,10 @@ asan: deps
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
+fuzz:
+	@bash .ci/deps $(DEPS) $(FUZZ_DEPS)
+	@bash fuzz/run.sh
+
 demo: build
 	@bash examples/demo.sh $(BUILD)/bin
 
@@ -33,4 +39,4 @@ bench: build
 	@bash bench/bench.sh $(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan build-fuzz

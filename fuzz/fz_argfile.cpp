@@ -1,6 +1,6 @@
 // links: numberer sdoc screen platform
 // dict: argfile
-// seeds: argfile
+// seeds: fuzz/seeds/argfile/*
 //
 // "@file" argument files, cut into words, and the command line they make.
 // The words are the file's bytes between white space, in order, none of

@@ -1,6 +1,6 @@
 // links: screen platform
 // dict: collation
-// seeds: collation
+// seeds: fuzz/seeds/collation/*
 //
 // The sort-order file "VORLEX.SOR", read into the collation tables. The
 // order it gives must be an order: every word compares equal to itself,

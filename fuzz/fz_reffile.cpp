@@ -1,6 +1,6 @@
 // links: numberer sdoc screen platform
 // dict: reffile
-// seeds: reffile
+// seeds: fuzz/seeds/reffile/*
 //
 // The reference file of labels ("label letter number" a line). What is
 // written from the labels read must read back as the same labels: written

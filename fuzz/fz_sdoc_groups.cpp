@@ -1,6 +1,6 @@
 // links: sdoc
 // dict: sdoc
-// seeds: sdoc
+// seeds: fuzz/seeds/sdoc_groups/*
 //
 // The group readers of the structured format with the writer behind them.
 // The first byte picks the reader (paragraph, block, run, box); the rest is

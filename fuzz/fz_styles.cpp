@@ -1,6 +1,6 @@
 // links: numberer sdoc screen platform
 // dict: styles
-// seeds: styles
+// seeds: examples/numbering/CONFIG.NUM fuzz/seeds/styles/*
 //
 // The counter style file "CONFIG.NUM", read into a counter table. However
 // its parents are given (cycles included), every counter can then be

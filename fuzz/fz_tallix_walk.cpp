@@ -1,6 +1,6 @@
 // links: numberer sdoc screen platform
 // dict: sdoc
-// seeds: sdoc
+// seeds: examples/*.QMK examples/numbering/*.QMK fuzz/seeds/documents/*
 //
 // The numberer's walk over a whole structured document (its groups, the
 // font table, the page start, blocks and paragraphs read into trees and
