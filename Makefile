@@ -5,7 +5,7 @@
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEPS = g++ cmake make libgtest-dev
+DEPS = g++ cmake make libgtest-dev time
 FUZZ_DEPS = clang libclang-rt-dev
 
 .PHONY: all deps build test asan fuzz demo bench clean
