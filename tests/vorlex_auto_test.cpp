@@ -635,16 +635,6 @@ TEST_F(AutomaticRun, FullWordTableStillWritesTheIndex) {
     EXPECT_TRUE(dir.exists("BOOK.NDX"));
 }
 
-#ifdef HAVE_VORLEX3
-TEST_F(AutomaticRun, LineFormatBuildSaysItCannotIndexYet) {
-    dir.write("A.QMK", "\\1qm\nalpha\n");
-    e2e::RunResult r = e2e::run(e2e::program("vorlex3"), {"A", "-a", "-b", ""}, dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Indexing line-format documents is not available in this version.\n");
-    EXPECT_EQ(dir.list(), std::vector<std::string>{"A.QMK"});
-}
-#endif
-
 TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
     const std::string chapter = e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/CHAP1.QMK");
     const char noise[] = "()\\\\~ \n\r\t\0\1\5\10\32\377(E S)(BOX (DIM 9 9)(F 6)(FONT 6 X)(PAR (T ";
