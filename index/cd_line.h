@@ -28,6 +28,8 @@ int wd_pad(EntryOutput& file, int n, int column);
 class LineIndexLayout : public IndexLayout, public EntryOutput {
   public:
     LineIndexLayout(LineSink out, int pageColumn, int rightMargin);
+    LineIndexLayout(const LineIndexLayout&) = delete; // lineBreak points into it
+    LineIndexLayout& operator=(const LineIndexLayout&) = delete;
 
     bool begin(int entries) override;
     bool entry(const Word& word, int style) override;
