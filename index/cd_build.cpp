@@ -21,6 +21,7 @@ const IndexBuild vorlexBuild = {
     5,
     2,
     ShownLength::FontGroups,
+    {DriverCall::Stack, 5, false, true, true},
 };
 
 const IndexBuild vorlex3Build = {
@@ -40,6 +41,7 @@ const IndexBuild vorlex3Build = {
     3,
     3,
     ShownLength::Escapes,
+    {DriverCall::Registers, '\\', true, false, false},
 };
 
 namespace {
@@ -51,6 +53,7 @@ const IndexBuild& build() {
 }
 void setBuild(const IndexBuild& description) {
     current = &description;
+    sc_setBuild(description.screen);
     squiggle[0] = squiggle[3] =
         description.escapeByte; // the separator is written in the build's escapes
 }

@@ -4,6 +4,8 @@
 // carry no build conditionals of their own.
 #pragma once
 
+#include "screen/sc_build.h"
+
 namespace vorlex {
 
 // How a build finds the word processor's system directory.
@@ -43,6 +45,10 @@ struct IndexBuild {
     int separatorMatch;       // separator bytes compared by Word() and flip()
     int separatorPrefixMatch; // separator bytes compared by phrasePrefix() and unflip()
     ShownLength shownLength;  // how nchar() counts
+
+    // The toolkit's differences: driver calls, font changes on the screen,
+    // configuration keys.
+    ScreenBuild screen;
 };
 
 extern const IndexBuild vorlexBuild;
