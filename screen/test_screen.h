@@ -17,6 +17,21 @@
 inline const ScreenBuild testStackBuild = {DriverCall::Stack, 5, false, true, true};
 inline const ScreenBuild testRegisterBuild = {DriverCall::Registers, '\\', true, false, false};
 
+// Scripted keys that, once the script is used up, report it and answer Esc
+// and Y in turn, which ends every dialog, instead of ending the test
+// program as a lost keyboard would.
+class TestKeys : public ScriptedKeys {
+  public:
+    bool read(BiosKey& key) override {
+        if (ScriptedKeys::read(key)) return true;
+        if (overrun++ == 0) ADD_FAILURE() << "the test's keys ran out";
+        if (overrun > 1000) return false;
+        key = overrun % 2 ? BiosKey{1, 27} : BiosKey{21, 'Y'};
+        return true;
+    }
+    int overrun = 0;
+};
+
 class TestScreen {
   public:
     explicit TestScreen(const ScreenBuild& build = testStackBuild) {
@@ -65,5 +80,5 @@ class TestScreen {
 
     e2e::ScratchDir dir;
     HeadlessDriver driver;
-    ScriptedKeys keys;
+    TestKeys keys;
 };
