@@ -26,8 +26,8 @@ constexpr int ESC_DELAY_MS = 25;
 // terminal has gone.
 constexpr int MAX_EMPTY_READS = 100;
 
-const char TOO_SMALL[] = "The terminal is too small for this screen: %d columns by %d rows are "
-                         "needed.";
+const char TOO_SMALL[] = "The terminal is too small for this screen:";
+const char NEEDED[] = "%d columns by %d rows are needed.";
 
 void ring() {
     ::beep();
@@ -173,22 +173,31 @@ void show(TerminalDriver::State& s) {
                 paintCell(s.grid, s.unicode, line, col);
     } else {
         erase();
-        char text[sizeof TOO_SMALL + 16];
-        std::snprintf(text, sizeof text, TOO_SMALL, s.grid.cols(), s.grid.lines());
-        mvaddnstr(0, 0, text, COLS);
+        char needed[sizeof NEEDED + 16];
+        std::snprintf(needed, sizeof needed, NEEDED, s.grid.cols(), s.grid.lines());
+        mvaddnstr(0, 0, TOO_SMALL, COLS);
+        mvaddnstr(1, 0, needed, COLS);
     }
     refresh();
     s.dirty = false;
 }
 
+// Everything is drawn afresh at the next show.
+void repaintAll(TerminalDriver::State& s) {
+    LocaleScope scope(s.locale);
+    erase();
+    clearok(curscr, TRUE);
+    s.dirty = true;
+}
+
+// The terminal's new size for the library, which then also reports it as a
+// key (taken by takeInput, without resizing again).
 void resized(TerminalDriver::State& s) {
     LocaleScope scope(s.locale);
     winsize size;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
-    erase();
-    clearok(curscr, TRUE);
-    s.dirty = true;
+    repaintAll(s);
 }
 
 // Takes what the terminal has sent, without waiting; false when nothing.
@@ -199,7 +208,7 @@ bool takeInput(TerminalDriver::State& s) {
     int got = wget_wch(stdscr, &c);
     if (got == ERR) return false;
     if (got == KEY_CODE_YES && c == KEY_RESIZE) {
-        resized(s);
+        repaintAll(s);
         return true;
     }
     s.inputs.push_back({got == KEY_CODE_YES, static_cast<uint32_t>(c)});
