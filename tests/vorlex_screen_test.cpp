@@ -273,4 +273,51 @@ TEST(ScreenSizes, ATooSmallTerminalSaysSoAndTheScreenReturnsWhenItGrows) {
     book.expectUntouched();
 }
 
+// Installed, the program lies in PREFIX/bin and its system directory in
+// PREFIX/share/quillmark.
+TEST(ScreenSizes, AnInstalledProgramFindsItsShareDirectory) {
+    e2e::ScratchDir prefix;
+    ASSERT_EQ(mkdir(prefix.file("bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(prefix.file("share").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(prefix.file("share/quillmark").c_str(), 0755), 0);
+    prefix.write("bin/vorlex", e2e::readFile(e2e::program("vorlex")));
+    chmod(prefix.file("bin/vorlex").c_str(), 0755);
+    for (const char* f : {"qm.cs", "CONFIG.SCR", "TERMINAL.DRV", "SYSTEM.SFN", "STANDARD.SFN"})
+        prefix.write(std::string("share/quillmark/") + f,
+                     e2e::readFile(std::string(QT_SOURCE_DIR) + "/sys/" + f));
+    Book book;
+    Terminal t(prefix.file("bin/vorlex"), book.dir.path(), 80, 24);
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?"));
+    t.keys({"y"});
+    ASSERT_TRUE(t.waitFor("FINISHED"));
+    EXPECT_EQ(t.exitCode(), 0);
+}
+
+// A failure of the display start-up is fatal and reported in the
+// program's form; the terminal is left as it was.
+TEST(ScreenSizes, AStartUpFailureIsReported) {
+    e2e::ScratchDir sys;
+    for (const char* f : {"CONFIG.SCR", "TERMINAL.DRV", "STANDARD.SFN"})
+        sys.write(f, e2e::readFile(std::string(QT_SOURCE_DIR) + "/sys/" + f));
+    struct Case {
+        std::string env, report;
+    } cases[] = {
+        {"", "[dr_config] VORLEX ERROR: Can't open file CONFIG.SCR."},
+        {"QMKFILES=" + sys.path(), "[ft_read] VORLEX ERROR: Can't open file SYSTEM.SFN."},
+    };
+    for (const Case& c : cases) {
+        Book book;
+        Terminal t(e2e::program("vorlex3"), book.dir.path(), 80, 24, c.env);
+        ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+        EXPECT_NE(t.screen().find(c.report + "\nNo words in table--index file not written."),
+                  std::string::npos)
+            << t.screen();
+        EXPECT_EQ(t.exitCode(), 1);
+        EXPECT_TRUE(t.terminalRestored());
+        book.expectUntouched();
+    }
+}
+
 } // namespace
