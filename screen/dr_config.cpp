@@ -23,6 +23,7 @@ namespace {
 constexpr const char* CONFIG_FILE = "CONFIG.SCR";
 constexpr int IMAGE_ALIGN = 16;
 
+unsigned char* imageBlock = nullptr; // the block the image lies in
 const unsigned char* imageAt = nullptr;
 size_t imageLength = 0;
 
@@ -152,7 +153,7 @@ int dr_load(const std::string& name, ScreenFailure& failure) {
         return sc_fail(failure, "dr_config", ScreenFault::OpenError, &fileName);
     }
     size_t size = static_cast<size_t>(length);
-    // Never freed: the driver stays loaded until the program ends.
+    // Kept until the program ends: the driver stays loaded.
     unsigned char* block = static_cast<unsigned char*>(std::calloc(size + IMAGE_ALIGN, 1));
     if (!block) {
         std::fclose(file);
@@ -167,6 +168,12 @@ int dr_load(const std::string& name, ScreenFailure& failure) {
         std::free(block);
         return sc_fail(failure, "dr_load", ScreenFault::MemoryError);
     }
+    // A program loads one driver; a later load (tests) replaces it.
+    if (imageBlock) {
+        pl_farRelease(imageAt);
+        std::free(imageBlock);
+    }
+    imageBlock = block;
     imageAt = image;
     imageLength = got;
     gr_setImage(image, got);

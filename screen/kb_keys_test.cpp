@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pl_keys.h"
+#include "screen/sc_build.h"
 
 namespace {
 
@@ -118,6 +119,35 @@ TEST(FontKeys, FunctionKeysSelectPositions) {
     EXPECT_EQ(kb_fontkey(93 * 256), 20);
     EXPECT_EQ(kb_fontkey(94 * 256), 0);
     EXPECT_EQ(kb_fontkey('1'), 0);
+}
+
+TEST(KeyReading, YesNoAndReadyAndFlush) {
+    ScriptedKeys keys;
+    pl_setKeySource(&keys);
+    keys.type("xn");
+    long bells = pl_bellCount();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kb_yesno(), 0);
+    keys.type("\r");
+    EXPECT_EQ(kb_yesno(), 1);
+    keys.type("\x1b");
+    EXPECT_EQ(kb_yesno(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "NYN");
+    EXPECT_EQ(pl_bellCount(), bells + 1);
+
+    const ScreenBuild reads = {DriverCall::Stack, 5, false, true, true};
+    const ScreenBuild ignores = {DriverCall::Registers, '\\', true, false, false};
+    keys.type("a");
+    sc_setBuild(ignores);
+    EXPECT_EQ(kb_ready(), 0);
+    EXPECT_EQ(keys.left(), 1u);
+    sc_setBuild(reads);
+    EXPECT_EQ(kb_ready(), 'a');
+    EXPECT_EQ(kb_ready(), 0);
+    keys.type("bcd");
+    kb_flush();
+    EXPECT_EQ(keys.left(), 0u);
+    pl_setKeySource(nullptr);
 }
 
 } // namespace
