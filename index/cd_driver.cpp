@@ -206,6 +206,7 @@ void error(const char* where, const char* message, const char* argument) {
 }
 
 int cd_main(int argc, char** argv) {
+    delete processRun; // a run before this one in the same process
     processRun = new Run;
     Run& run = *processRun;
     RunSettings& settings = run.settings;
