@@ -289,6 +289,9 @@ bool dv_terminalUsable() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+    // A screen needs a cursor that can be put anywhere.
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
-    return true;
+    return addressable;
 }

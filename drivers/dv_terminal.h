@@ -34,7 +34,8 @@ class TerminalDriver : public DisplayDriver, public KeySource {
 };
 
 // Whether an interactive run can use this process's terminal: standard
-// input and output are terminals and TERM names one the library knows.
+// input and output are terminals and TERM names one the library knows that
+// can place its cursor anywhere.
 bool dv_terminalUsable();
 
 // The program's one terminal driver.

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "platform/pl_files.h"
+#include "screen/dr_sysdir.h"
 #include "screen/dv_headless.h"
+#include "screen/ft_fonts.h"
 #include "screen/gr_call.h"
 #include "tests/e2e_support.h"
 
@@ -133,6 +135,28 @@ TEST_F(DriverLoading, TheSignatureChoosesTheDriverAndOthersGetTheTerminal) {
               &headless);
     EXPECT_EQ(dv_serving(nullptr, 0), &headless);
     dv_unregister(other);
+}
+
+TEST_F(DriverLoading, StartUpReadsTheShippedSystemDirectoryAndReturns) {
+    ft_reset();
+    dr_useSysdir(QT_SOURCE_DIR "/sys");
+    ScreenFailure failure;
+    ASSERT_EQ(dr_startup(failure), 0);
+    EXPECT_EQ(pl_getcwd(), dir.path()); // back in the user's directory
+    // The shipped configuration and fonts make an 80 x 24 terminal screen
+    // whose window rules never share a terminal row with text.
+    EXPECT_EQ(psc_rgt, 79);
+    EXPECT_EQ(psc_bot, 45);
+    EXPECT_EQ(psc_bot % 4, 1);
+    EXPECT_EQ(dr_image().substr(0, 25), "QUILLMARK DRIVER TERMINAL");
+    EXPECT_STREQ(ft_name(0), "SYSTEM");
+    EXPECT_STREQ(ft_name(1), "STANDARD");
+    ASSERT_NE(ft_addr(0, 99), nullptr);
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ(ft_addr(0, 99)[row], 0xFF); // the solid cell
+    EXPECT_NE(ft_addr(1, 99)[6], 0xFF);       // a letter in the standard font
+    dr_useSysdir("");
+    ft_reset();
 }
 
 } // namespace

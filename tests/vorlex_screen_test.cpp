@@ -320,4 +320,17 @@ TEST(ScreenSizes, AStartUpFailureIsReported) {
     }
 }
 
+TEST(ScreenSizes, AnUnusableTerminalTypeSaysSo) {
+    for (const char* term : {"TERM=dumb", "TERM=no-such-terminal"}) {
+        Book book;
+        Terminal t(e2e::program("vorlex"), book.dir.path(), 80, 24, term);
+        ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+        EXPECT_NE(t.screen().find("VORLEX needs a terminal for its interactive screen; use -a"),
+                  std::string::npos)
+            << term << "\n" << t.screen();
+        EXPECT_EQ(t.exitCode(), 1);
+        book.expectUntouched();
+    }
+}
+
 } // namespace
