@@ -96,14 +96,30 @@ bool functionKey(uint32_t code, BiosKey& out) {
         uint8_t scan, ch;
     };
     static const Named keys[] = {
-        {KEY_UP, 72, 0},        {KEY_DOWN, 80, 0},       {KEY_LEFT, 75, 0},
-        {KEY_RIGHT, 77, 0},     {KEY_HOME, 71, 0},       {KEY_END, 79, 0},
-        {KEY_PPAGE, 73, 0},     {KEY_NPAGE, 81, 0},      {KEY_IC, 82, 0},
-        {KEY_DC, 83, 0},        {KEY_A1, 71, 0},         {KEY_A3, 73, 0},
-        {KEY_B2, 76, 0},        {KEY_C1, 79, 0},         {KEY_C3, 81, 0},
-        {KEY_SHOME, 71, 0},     {KEY_SEND, 79, 0},       {KEY_SLEFT, 75, 0},
-        {KEY_SRIGHT, 77, 0},    {KEY_SIC, 82, 0},        {KEY_SDC, 83, 0},
-        {KEY_BTAB, SCAN_TAB, 0}, {KEY_ENTER, SCAN_ENTER, 13}, {KEY_BACKSPACE, SCAN_BACKSPACE, 8},
+        {KEY_UP, 72, 0},
+        {KEY_DOWN, 80, 0},
+        {KEY_LEFT, 75, 0},
+        {KEY_RIGHT, 77, 0},
+        {KEY_HOME, 71, 0},
+        {KEY_END, 79, 0},
+        {KEY_PPAGE, 73, 0},
+        {KEY_NPAGE, 81, 0},
+        {KEY_IC, 82, 0},
+        {KEY_DC, 83, 0},
+        {KEY_A1, 71, 0},
+        {KEY_A3, 73, 0},
+        {KEY_B2, 76, 0},
+        {KEY_C1, 79, 0},
+        {KEY_C3, 81, 0},
+        {KEY_SHOME, 71, 0},
+        {KEY_SEND, 79, 0},
+        {KEY_SLEFT, 75, 0},
+        {KEY_SRIGHT, 77, 0},
+        {KEY_SIC, 82, 0},
+        {KEY_SDC, 83, 0},
+        {KEY_BTAB, SCAN_TAB, 0},
+        {KEY_ENTER, SCAN_ENTER, 13},
+        {KEY_BACKSPACE, SCAN_BACKSPACE, 8},
     };
     for (const Named& k : keys) {
         if (static_cast<uint32_t>(k.code) == code) {
@@ -111,7 +127,8 @@ bool functionKey(uint32_t code, BiosKey& out) {
             return true;
         }
     }
-    if (code < static_cast<uint32_t>(KEY_F0) || code > static_cast<uint32_t>(KEY_F(63))) return false;
+    if (code < static_cast<uint32_t>(KEY_F0) || code > static_cast<uint32_t>(KEY_F(63)))
+        return false;
     int f = static_cast<int>(code) - KEY_F0;
     // The terminal's shifted, controlled and Alt function keys follow
     // the plain ones in groups of twelve.

@@ -67,7 +67,7 @@ TEST(TerminalKeys, EscWithACharacterRightBehindItIsAlt) {
     struct Case {
         uint32_t c;
         uint16_t code;
-    } cases[] = {{'q', 16 * 256}, {'Q', 16 * 256}, {'h', 35 * 256}, {'1', 120 * 256},
+    } cases[] = {{'q', 16 * 256},  {'Q', 16 * 256},  {'h', 35 * 256}, {'1', 120 * 256},
                  {'0', 129 * 256}, {'-', 130 * 256}, {'=', 131 * 256}};
     for (const Case& c : cases) {
         Decoded d = decode({ch(27), ch(c.c)});
@@ -87,12 +87,15 @@ TEST(TerminalKeys, FunctionKeys) {
         int key;
         uint16_t code;
     } cases[] = {
-        {KEY_UP, KEY_UP_CODE},       {KEY_DOWN, KEY_DOWN_CODE},   {KEY_LEFT, KEY_LEFT_CODE},
-        {KEY_RIGHT, KEY_RIGHT_CODE}, {KEY_HOME, KEY_HOME_CODE},   {KEY_END, KEY_END_CODE},
-        {KEY_IC, KEY_INS_CODE},      {KEY_DC, KEY_DEL_CODE},      {KEY_NPAGE, 81 * 256},
-        {KEY_BTAB, KEY_SHIFT_TAB_CODE}, {KEY_ENTER, KEY_ENTER_CODE},
-        {KEY_BACKSPACE, KEY_BACKSPACE_CODE}, {KEY_F(1), 59 * 256}, {KEY_F(10), 68 * 256},
-        {KEY_F(13), 84 * 256},       {KEY_F(25), 94 * 256},       {KEY_F(49), 104 * 256},
+        {KEY_UP, KEY_UP_CODE},       {KEY_DOWN, KEY_DOWN_CODE},
+        {KEY_LEFT, KEY_LEFT_CODE},   {KEY_RIGHT, KEY_RIGHT_CODE},
+        {KEY_HOME, KEY_HOME_CODE},   {KEY_END, KEY_END_CODE},
+        {KEY_IC, KEY_INS_CODE},      {KEY_DC, KEY_DEL_CODE},
+        {KEY_NPAGE, 81 * 256},       {KEY_BTAB, KEY_SHIFT_TAB_CODE},
+        {KEY_ENTER, KEY_ENTER_CODE}, {KEY_BACKSPACE, KEY_BACKSPACE_CODE},
+        {KEY_F(1), 59 * 256},        {KEY_F(10), 68 * 256},
+        {KEY_F(13), 84 * 256},       {KEY_F(25), 94 * 256},
+        {KEY_F(49), 104 * 256},
     };
     for (const Case& c : cases) {
         Decoded d = decode({fn(c.key)});

@@ -74,7 +74,8 @@ void PictureDriver::erase(int r1, int c1, int r2, int c2) {
     if (shown_) shown_->erase(r1, c1, r2, c2);
     int h = halfLine();
     int y1 = std::max(r1 * h, 0), y2 = std::min((r2 + 1) * h - 1, height_ - 1);
-    int x1 = std::max(c1 * ft_glyphWidth, 0), x2 = std::min((c2 + 1) * ft_glyphWidth - 1, width_ - 1);
+    int x1 = std::max(c1 * ft_glyphWidth, 0),
+        x2 = std::min((c2 + 1) * ft_glyphWidth - 1, width_ - 1);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
             pixels_[static_cast<size_t>(y) * width_ + x] = 0;

@@ -117,10 +117,10 @@ TEST_P(FileDialog, InstructionsFollowTheFields) {
     pl_setKeySource(&screen.keys);
     std::string first = std::string(ms_inputFile) + "|";
     std::string second = std::string(ms_inputFile) + "|" + ms_inputDone;
-    EXPECT_EQ(probe.seen, (Lines{first, first, first, first, first, first, second,
-                                 std::string(ms_outputFile) + "|",
-                                 std::string(ms_boringFile) + "|", std::string(ms_boringFile) + "|",
-                                 std::string(ms_pagePrompt) + "|"}));
+    EXPECT_EQ(probe.seen,
+              (Lines{first, first, first, first, first, first, second,
+                     std::string(ms_outputFile) + "|", std::string(ms_boringFile) + "|",
+                     std::string(ms_boringFile) + "|", std::string(ms_pagePrompt) + "|"}));
     EXPECT_EQ(boringFile, "");
 }
 
@@ -191,7 +191,7 @@ TEST_P(FileDialog, TenInputsMoveOnToTheIndexAndOlderLinesScrollAway) {
 TEST_P(FileDialog, EscLeadsToTheQuitDialogAndNoRestartsWithTheTextsKept) {
     work.write("CHAP1.QMK", "");
     work.write("BORING.NDX", "");
-    screen.type("CHA\x1b");  // Esc in the first field
+    screen.type("CHA\x1b"); // Esc in the first field
     struct Probe : KeySource {
         TestScreen* screen;
         ScriptedKeys* rest;
@@ -208,10 +208,10 @@ TEST_P(FileDialog, EscLeadsToTheQuitDialogAndNoRestartsWithTheTextsKept) {
     } probe;
     probe.screen = &screen;
     probe.rest = &screen.keys;
-    screen.type("\r");       // No, highlighted first
-    screen.type("P1\r\r");   // the text kept: "CHA" + "P1"
-    screen.type("\x1b");     // Esc in the index field
-    screen.type("n");        // No again
+    screen.type("\r");     // No, highlighted first
+    screen.type("P1\r\r"); // the text kept: "CHA" + "P1"
+    screen.type("\x1b");   // Esc in the index field
+    screen.type("n");      // No again
     enter(5);
     pl_setKeySource(&probe);
     EXPECT_EQ(run(), 1);

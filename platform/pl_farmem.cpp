@@ -10,7 +10,7 @@ struct FarBlock {
     uint32_t base; // linear address of the first byte
 };
 
-constexpr uint32_t FIRST_LINEAR = 0x10000; // segment 0x1000: low memory stays unused
+constexpr uint32_t FIRST_LINEAR = 0x10000;              // segment 0x1000: low memory stays unused
 constexpr uint32_t END_LINEAR = 0xFFFFu * 16 + 0x10000; // past the last segment:offset
 
 std::vector<FarBlock> blocks; // in address order

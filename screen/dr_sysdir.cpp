@@ -72,7 +72,8 @@ int dr_findSysdir(const std::string& programPath, const std::string& file, std::
     std::string dir = programPath.empty() ? saved : dr_dirname(programPath);
     // An installed program's own files lie in the share directory.
     std::string installed = dir + "/" + QT_SHARE_FROM_BIN;
-    if (!programPath.empty() && !dr_hasFile(dir, file) && dr_hasFile(installed, file)) dir = installed;
+    if (!programPath.empty() && !dr_hasFile(dir, file) && dr_hasFile(installed, file))
+        dir = installed;
     if (!dr_hasFile(dir, file)) {
         std::string found = searchCurrentAndPath(file);
         if (found.empty()) return 0;

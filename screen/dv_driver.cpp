@@ -55,8 +55,8 @@ void DisplayDriver::callRegisters(const DriverRegs& r) {
         erase(high(r.bx), high(r.cx) - 1, low(r.bx), low(r.cx) - 1);
         break;
     case 8:
-        move(high(r.bx), high(r.cx) - 1, low(r.bx), low(r.cx) - 1,
-             static_cast<int8_t>(high(r.dx)), static_cast<int8_t>(low(r.dx)));
+        move(high(r.bx), high(r.cx) - 1, low(r.bx), low(r.cx) - 1, static_cast<int8_t>(high(r.dx)),
+             static_cast<int8_t>(low(r.dx)));
         break;
     }
 }
@@ -79,9 +79,8 @@ void DisplayDriver::callStack(const uint16_t* w, size_t count) {
         break;
     case 5:
     case 6:
-        glyph(w[0] == 5 ? GlyphOp::Or : GlyphOp::Xor, halfLineOfLastRow(arg(3)),
-              signedWord(arg(4)), pl_near({arg(2), arg(1)}), halfLineOfFirstRow(arg(5)),
-              halfLineOfLastRow(arg(6)));
+        glyph(w[0] == 5 ? GlyphOp::Or : GlyphOp::Xor, halfLineOfLastRow(arg(3)), signedWord(arg(4)),
+              pl_near({arg(2), arg(1)}), halfLineOfFirstRow(arg(5)), halfLineOfLastRow(arg(6)));
         break;
     case 7:
         erase(halfLineOfFirstRow(arg(1)), signedWord(arg(2)), halfLineOfLastRow(arg(3)),

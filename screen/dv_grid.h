@@ -11,8 +11,8 @@
 #include "screen/dv_driver.h"
 
 // Glyphs of the font at position 0 that are graphics rather than letters.
-constexpr int GLYPH_RULE = 117;  // the horizontal rule atop every window
-constexpr int GLYPH_SOLID = 99;  // a solid cell: XORed, it highlights
+constexpr int GLYPH_RULE = 117; // the horizontal rule atop every window
+constexpr int GLYPH_SOLID = 99; // a solid cell: XORed, it highlights
 
 struct GridCell {
     uint8_t font = 0;
@@ -54,7 +54,9 @@ class ScreenGrid {
     std::string dump() const;
 
   private:
-    bool inside(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
+    bool inside(int row, int col) const {
+        return row >= 0 && row < rows_ && col >= 0 && col < cols_;
+    }
     GridCell& cell(int row, int col) { return cells_[static_cast<size_t>(row) * cols_ + col]; }
 
     int rows_ = 0, cols_ = 0;

@@ -124,7 +124,8 @@ int loadGlyphs(FILE* file, FontSlot& slot, int position, const std::string& file
             std::free(bitmaps);
             return sc_fail(failure, "ft_read", ScreenFault::MemoryError);
         }
-        if (std::fseek(file, GLYPHS_OFFSET, SEEK_SET) == 0) got = std::fread(bitmaps, 1, bytes, file);
+        if (std::fseek(file, GLYPHS_OFFSET, SEEK_SET) == 0)
+            got = std::fread(bitmaps, 1, bytes, file);
     }
     slot.nglyphs = bitmaps ? nglyphs : 0;
     slot.first = header[FIRST_CODE_BYTE] + 32;

@@ -20,22 +20,22 @@ const unsigned char lowerExtended[] = {0x81, 0x82, 0x84, 0x86, 0x87, 0x91, 0x94,
 const unsigned char upperExtended[] = {0x9A, 0x90, 0x8E, 0x8F, 0x80, 0x92, 0x99, 0x9D, 0xA5, 0};
 
 // Names of the scan codes 15 to 132, two characters each; "  " for none.
-const char scanNames[] = "ST"                             // 15
-                         "@Q@W@E@R@T@Y@U@I@O@P"           // 16-25
-                         "        "                       // 26-29
-                         "@A@S@D@F@G@H@J@K@L"             // 30-38
-                         "          "                     // 39-43
-                         "@Z@X@C@V@B@N@M"                 // 44-50
-                         "                "               // 51-58
-                         "F1F2F3F4F5F6F7F8F9F0"           // 59-68
-                         "    "                           // 69-70
-                         "N7N8N9  N4  N6  N1N2N3N0N."     // 71-83
-                         "S1S2S3S4S5S6S7S8S9S0"           // 84-93
-                         "C1C2C3C4C5C6C7C8C9C0"           // 94-103
-                         "A1A2A3A4A5A6A7A8A9A0"           // 104-113
-                         ">*>4>6>1>3>7"                   // 114-119
-                         "@1@2@3@4@5@6@7@8@9@0"           // 120-129
-                         "@-@=>9";                        // 130-132
+const char scanNames[] = "ST"                         // 15
+                         "@Q@W@E@R@T@Y@U@I@O@P"       // 16-25
+                         "        "                   // 26-29
+                         "@A@S@D@F@G@H@J@K@L"         // 30-38
+                         "          "                 // 39-43
+                         "@Z@X@C@V@B@N@M"             // 44-50
+                         "                "           // 51-58
+                         "F1F2F3F4F5F6F7F8F9F0"       // 59-68
+                         "    "                       // 69-70
+                         "N7N8N9  N4  N6  N1N2N3N0N." // 71-83
+                         "S1S2S3S4S5S6S7S8S9S0"       // 84-93
+                         "C1C2C3C4C5C6C7C8C9C0"       // 94-103
+                         "A1A2A3A4A5A6A7A8A9A0"       // 104-113
+                         ">*>4>6>1>3>7"               // 114-119
+                         "@1@2@3@4@5@6@7@8@9@0"       // 120-129
+                         "@-@=>9";                    // 130-132
 constexpr int FIRST_NAMED_SCAN = 15;
 constexpr int LAST_NAMED_SCAN = 132;
 static_assert(sizeof scanNames - 1 == 2 * (LAST_NAMED_SCAN - FIRST_NAMED_SCAN + 1));

@@ -13,16 +13,26 @@ TEST(KeyCodes, SharedCharactersGetDistinctCodes) {
         uint16_t code;
         const char* what;
     } cases[] = {
-        {14, 8, 8, "Backspace"},          {35, 8, 0x2308, "Ctrl+H"},
-        {28, 13, 13, "Enter"},            {50, 13, 0x320D, "Ctrl+M"},
-        {1, 27, 27, "Esc"},               {26, 27, 0x1A1B, "Ctrl+["},
-        {15, 9, 9, "Tab"},                {23, 9, 0x1709, "Ctrl+I"},
-        {36, 10, 0x240A, "Ctrl+J"},       {22, 21, 0x1615, "Ctrl+U"},
-        {7, 21, 21, "21 off a letter"},   {78, '+', 0x4E2B, "keypad +"},
-        {13, '+', '+', "Shift+="},        {74, '-', 0x4A2D, "keypad -"},
-        {55, '*', 0x372A, "keypad *"},    {9, '*', '*', "Shift+8"},
-        {72, 0, 72 * 256, "Up"},          {16, 0, 16 * 256, "Alt+Q"},
-        {0, 0x84, 0x84, "Alt+keypad code"}, {30, 'a', 'a', "a"},
+        {14, 8, 8, "Backspace"},
+        {35, 8, 0x2308, "Ctrl+H"},
+        {28, 13, 13, "Enter"},
+        {50, 13, 0x320D, "Ctrl+M"},
+        {1, 27, 27, "Esc"},
+        {26, 27, 0x1A1B, "Ctrl+["},
+        {15, 9, 9, "Tab"},
+        {23, 9, 0x1709, "Ctrl+I"},
+        {36, 10, 0x240A, "Ctrl+J"},
+        {22, 21, 0x1615, "Ctrl+U"},
+        {7, 21, 21, "21 off a letter"},
+        {78, '+', 0x4E2B, "keypad +"},
+        {13, '+', '+', "Shift+="},
+        {74, '-', 0x4A2D, "keypad -"},
+        {55, '*', 0x372A, "keypad *"},
+        {9, '*', '*', "Shift+8"},
+        {72, 0, 72 * 256, "Up"},
+        {16, 0, 16 * 256, "Alt+Q"},
+        {0, 0x84, 0x84, "Alt+keypad code"},
+        {30, 'a', 'a', "a"},
         {14, 127, 127, "Ctrl+Backspace"},
     };
     for (const Case& c : cases)
@@ -43,8 +53,8 @@ TEST(KeyCodes, AltKeys) {
     EXPECT_EQ(kb_alt(129 * 256), '0');
     EXPECT_EQ(kb_alt(130 * 256), '-');
     EXPECT_EQ(kb_alt(131 * 256), '=');
-    EXPECT_EQ(kb_alt(59 * 256), 0);  // F1
-    EXPECT_EQ(kb_alt(0x2308), 0);    // Ctrl+H
+    EXPECT_EQ(kb_alt(59 * 256), 0); // F1
+    EXPECT_EQ(kb_alt(0x2308), 0);   // Ctrl+H
     EXPECT_EQ(kb_alt('q'), 0);
     EXPECT_EQ(kb_alt(140 * 256), 0); // no name
 }
@@ -54,10 +64,10 @@ TEST(KeyNames, BothWays) {
         uint16_t code;
         char first, second;
     } cases[] = {
-        {'a', ' ', 'a'},      {21, ' ', 21},         {1, '^', 'A'},       {0x2308, 'C', 'H'},
-        {0x4E2B, 'G', '+'},    {0x0300, '^', '@'},  {15 * 256, 'S', 'T'},
-        {68 * 256, 'F', '0'}, {83 * 256, 'N', '.'},  {93 * 256, 'S', '0'}, {132 * 256, '>', '9'},
-        {16 * 256, '@', 'Q'}, {50 * 256, '@', 'M'},
+        {'a', ' ', 'a'},      {21, ' ', 21},        {1, '^', 'A'},         {0x2308, 'C', 'H'},
+        {0x4E2B, 'G', '+'},   {0x0300, '^', '@'},   {15 * 256, 'S', 'T'},  {68 * 256, 'F', '0'},
+        {83 * 256, 'N', '.'}, {93 * 256, 'S', '0'}, {132 * 256, '>', '9'}, {16 * 256, '@', 'Q'},
+        {50 * 256, '@', 'M'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kb_fromscan(c.code), kb_name(c.first, c.second)) << c.code;

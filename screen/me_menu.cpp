@@ -72,7 +72,8 @@ const char* helpLineOf(const me_line* menu, int k) {
 }
 
 // The line editor of me_getstr and me_getnum.
-int editOnLine1(const char* prompt, std::string& buf, int max, bool (*accepts)(int ch, bool first)) {
+int editOnLine1(const char* prompt, std::string& buf, int max,
+                bool (*accepts)(int ch, bool first)) {
     int room = psc_rgt - 1 - static_cast<int>(std::strlen(prompt));
     if (max > room) max = room;
     std::string text = buf;

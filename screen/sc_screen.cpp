@@ -96,7 +96,7 @@ void sc_move(int r1, int c1, int r2, int c2, int dr, int dc) {
     if (registers()) {
         gr_go(8, bytePair(r1, r2), bytePair(c1 + 1, c2 + 1), bytePair(dr, dc));
     } else if (r1 <= r2 && c1 <= c2) {
-        sc_call({8, word(2 * r1 - 2), word(c1), word(2 * r2 - 1), word(c2), word(2 * dr),
-                 word(dc)});
+        sc_call(
+            {8, word(2 * r1 - 2), word(c1), word(2 * r2 - 1), word(c2), word(2 * dr), word(dc)});
     }
 }

@@ -22,9 +22,7 @@ struct Field {
     int col(int index) const { return start + index; }
     int length() const { return static_cast<int>(text.size()); }
 
-    void toggleCursor() {
-        sc_xor(row(), col(cursor), 0, GLYPH_SOLID, row() - 1, row());
-    }
+    void toggleCursor() { sc_xor(row(), col(cursor), 0, GLYPH_SOLID, row() - 1, row()); }
     void eraseCells(int from, int to) { sc_erase(row() - 1, col(from), row(), col(to)); }
     void shift(int from, int to, int by) { sc_move(row() - 1, col(from), row(), col(to), 0, by); }
 
@@ -46,7 +44,8 @@ struct Field {
             text += static_cast<char>(ch);
         }
         eraseCells(cursor, cursor);
-        if (ch != ' ') sc_or(row(), col(cursor), ft_char2font(STANDARD), kb_toxfont(ch), row() - 1, row());
+        if (ch != ' ')
+            sc_or(row(), col(cursor), ft_char2font(STANDARD), kb_toxfont(ch), row() - 1, row());
         ++cursor;
         return true;
     }

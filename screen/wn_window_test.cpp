@@ -26,12 +26,13 @@ using Lines = std::vector<std::string>;
 TEST_P(Windows, OpenErasesAndDrawsTheRule) {
     EXPECT_EQ(win.top, 5);
     EXPECT_EQ(win.row, 4);
-    EXPECT_EQ(screen.text(2), "  " + [] {
-        std::string rule;
-        for (int i = 0; i < 10; ++i)
-            rule += "\u2500";
-        return rule;
-    }());
+    EXPECT_EQ(
+        screen.text(2), "  " + [] {
+            std::string rule;
+            for (int i = 0; i < 10; ++i)
+                rule += "\u2500";
+            return rule;
+        }());
 }
 
 TEST_P(Windows, LinesScrollUpWhenTheWindowIsFull) {
@@ -82,11 +83,16 @@ TEST(WindowText, FontChangesOfTheStackBuild) {
     Window win;
     wn_open(win, 0, 6, 0, 20);
     // Position 10 has no glyphs: "b" is not drawn; a backslash is no escape.
-    wn_putstring(win, "a\x05" "0b\x05" " \\d");
+    wn_putstring(win, "a\x05"
+                      "0b\x05"
+                      " \\d");
     EXPECT_EQ(screen.text(1), "a \\d");
     EXPECT_EQ(screen.driver.grid().at(2, 0).font, 1);
     EXPECT_EQ(screen.driver.grid().at(2, 3).font, 0);
-    wn_puttext(win, "\x05" "0x", 0, 10, false); // escapes off: the bytes as characters
+    wn_puttext(win,
+               "\x05"
+               "0x",
+               0, 10, false);                          // escapes off: the bytes as characters
     EXPECT_EQ(screen.driver.grid().at(2, 10).code, 0); // byte 5 has no glyph
     EXPECT_EQ(screen.driver.grid().at(2, 11).code, '0');
     EXPECT_EQ(screen.driver.grid().at(2, 11).font, 1);
@@ -193,8 +199,8 @@ TEST_F(LineEditor, ARefusedTextKeepsTheEditorOpenAndAChangedOneIsShown) {
     std::string text = "abc";
     long bells = pl_bellCount();
     screen.key(KEY_LEFT_CODE);
-    screen.type("\r");       // refused: the cursor stays before "c"
-    screen.type("X\r");      // accepted after a change
+    screen.type("\r");  // refused: the cursor stays before "c"
+    screen.type("X\r"); // accepted after a change
     int calls = 0;
     static int* seen;
     seen = &calls;
@@ -220,8 +226,8 @@ TEST_F(LineEditor, EscGivesUpKeepingWhatWasTyped) {
 TEST_F(LineEditor, KeysWithoutMeaningSoundTheBell) {
     std::string text;
     long bells = pl_bellCount();
-    screen.key(59 * 256);  // F1
-    screen.key(0x2308);    // Ctrl+H
+    screen.key(59 * 256); // F1
+    screen.key(0x2308);   // Ctrl+H
     screen.key(KEY_UP_CODE);
     screen.type("\r");
     EXPECT_EQ(edit(text), 1);

@@ -38,10 +38,9 @@ class Terminal {
              const std::string& env = "")
         : tmux_(findTmux()) {
         ctl_.write("run.sh", "trap : INT\nstty -g > " + ctl_.file("stty.before") + "\n" +
-                                 "env LANG=C.UTF-8 " + env + " " + program + "\n" +
-                                 "echo $? > " + ctl_.file("rc") + "\n" +
-                                 "stty -g > " + ctl_.file("stty.after") + "\n" +
-                                 "echo FINISHED\nexec sleep 600\n");
+                                 "env LANG=C.UTF-8 " + env + " " + program + "\n" + "echo $? > " +
+                                 ctl_.file("rc") + "\n" + "stty -g > " + ctl_.file("stty.after") +
+                                 "\n" + "echo FINISHED\nexec sleep 600\n");
         tmux({"new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows), "-s",
               "qt", "-c", workDir, "sh " + ctl_.file("run.sh")});
     }
@@ -327,7 +326,8 @@ TEST(ScreenSizes, AnUnusableTerminalTypeSaysSo) {
         ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
         EXPECT_NE(t.screen().find("VORLEX needs a terminal for its interactive screen; use -a"),
                   std::string::npos)
-            << term << "\n" << t.screen();
+            << term << "\n"
+            << t.screen();
         EXPECT_EQ(t.exitCode(), 1);
         book.expectUntouched();
     }

@@ -123,7 +123,9 @@ std::vector<unsigned char> glyphFor(const ConsoleFont& f, int code) {
     int pc = kb_fromxfont(code);
     char32_t c = cp_toUnicode(static_cast<unsigned char>(pc));
     auto it = f.byChar.find(c);
-    size_t index = it != f.byChar.end() ? it->second : f.byChar.empty() ? static_cast<size_t>(pc) : 0;
+    size_t index = it != f.byChar.end() ? it->second
+                   : f.byChar.empty()   ? static_cast<size_t>(pc)
+                                        : 0;
     if (index < f.glyphs.size() && (it != f.byChar.end() || f.byChar.empty()))
         return f.glyphs[index];
     return std::vector<unsigned char>(static_cast<size_t>(f.rowBytes * f.height), 0);
