@@ -30,21 +30,29 @@ int halfLineOfFirstRow(uint16_t w) {
 
 } // namespace
 
+// Functions 1 to 3 take no arguments in either convention.
+bool DisplayDriver::callMode(int function) {
+    switch (function) {
+    case 1:
+        finish();
+        return true;
+    case 2:
+        textMode();
+        return true;
+    case 3:
+        graphicsMode();
+        return true;
+    }
+    return false;
+}
+
 void DisplayDriver::callRegisters(const DriverRegs& r) {
     auto high = [](uint16_t w) { return w >> 8; };
     auto low = [](uint16_t w) { return w & 0xFF; };
+    if (callMode(high(r.ax))) return;
     switch (high(r.ax)) {
     case 0:
         start(0, 7, 0);
-        break;
-    case 1:
-        finish();
-        break;
-    case 2:
-        textMode();
-        break;
-    case 3:
-        graphicsMode();
         break;
     case 5:
     case 6:
@@ -64,18 +72,10 @@ void DisplayDriver::callRegisters(const DriverRegs& r) {
 void DisplayDriver::callStack(const uint16_t* w, size_t count) {
     if (count == 0) return;
     auto arg = [&](size_t i) -> uint16_t { return i < count ? w[i] : 0; };
+    if (callMode(w[0])) return;
     switch (w[0]) {
     case 0:
         start(arg(1), arg(2), arg(3));
-        break;
-    case 1:
-        finish();
-        break;
-    case 2:
-        textMode();
-        break;
-    case 3:
-        graphicsMode();
         break;
     case 5:
     case 6:

@@ -48,6 +48,9 @@ class DisplayDriver {
     // The two calling conventions, decoded into the operations above.
     virtual void callRegisters(const DriverRegs& regs);
     virtual void callStack(const uint16_t* words, size_t count);
+
+  private:
+    bool callMode(int function);
 };
 
 // The program's drivers by signature name. A driver must outlive its
