@@ -1,6 +1,6 @@
 #!/bin/bash
 # Times an automatic index run over a large structured-format book beside
-# `wc -w` over the same files, and reports vorlex's peak memory; then the
+# `wc -w` over the same files (each the fastest of REPEAT=3 runs), and reports vorlex's peak memory; then the
 # same for vorlex3 over the book's line-format twin.
 #
 # The book is made from the licence texts every Debian system ships: their
@@ -76,33 +76,43 @@ cd "$work"
 calc() { awk "BEGIN { print $1 }"; }
 now() { date +%s.%N; }
 
-# bench NAME DIR: wc -w and NAME -a over the chapters in DIR, side by side;
-# sets seconds_wc, seconds_run and peak (kB), leaves DIR/BOOK.NDX.
+# bench NAME DIR: wc -w and NAME -a over the chapters in DIR, side by side,
+# each the fastest of REPEAT runs (3 unless set: a run placed on a slower
+# core would decide a ratio otherwise); prints the two times, the peak
+# memory (kB), the chapters and the bytes. Leaves DIR/BOOK.NDX.
 bench() {
     local name="$1" dir="$2"
     (
         cd "$dir"
         files=(CH*.QMK)
         size=$(cat "${files[@]}" | wc -c)
-        t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
-        if [ -x /usr/bin/time ]; then
-            /usr/bin/time -v -o run.time "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out
-            t2=$(now)
-            peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' run.time)
-        else
-            # Without GNU time (Debian package "time"), sample the peak the
-            # kernel keeps for the process while it runs.
-            "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out &
-            pid=$! peak=0
-            while [ -r /proc/$pid/status ]; do
-                hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$pid/status 2>/dev/null || true)
-                [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
-                sleep 0.01
-            done
-            wait $pid
-            t2=$(now)
-        fi
-        echo "$(calc "$t1 - $t0") $(calc "$t2 - $t1") $peak ${#files[@]} $size"
+        best_wc="" best_run="" peak=0
+        for _ in $(seq "${REPEAT:-3}"); do
+            t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
+            if [ -x /usr/bin/time ]; then
+                /usr/bin/time -v -o run.time "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out
+                t2=$(now)
+                peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' run.time)
+            else
+                # Without GNU time (Debian package "time"), sample the peak the
+                # kernel keeps for the process while it runs.
+                "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out &
+                pid=$! peak=0
+                while [ -r /proc/$pid/status ]; do
+                    hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$pid/status 2>/dev/null || true)
+                    [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+                    sleep 0.01
+                done
+                wait $pid
+                t2=$(now)
+            fi
+            rm -f BOOK.OLD # each run writes the index afresh
+            mv BOOK.NDX BOOK.RUN
+            best_wc=$(calc "$t1 - $t0" | awk -v b="$best_wc" '{ print (b == "" || $1 < b) ? $1 : b }')
+            best_run=$(calc "$t2 - $t1" | awk -v b="$best_run" '{ print (b == "" || $1 < b) ? $1 : b }')
+        done
+        mv BOOK.RUN BOOK.NDX
+        echo "$best_wc $best_run $peak ${#files[@]} $size"
     )
 }
 

@@ -51,7 +51,7 @@ num="$work/num"; mkdir -p "$num"; cp "$here"/../examples/numbering/* "$num"/
 run example-numbers "$num" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -R"
 
 big="$work/big"; mkdir -p "$big"
-KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
+REPEAT=1 KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
 kept=$(sed -n 's/^book kept in //p' "$work/kept")
 if [ -n "$kept" ]; then
     cp "$kept"/CH*.QMK "$big"/

@@ -87,9 +87,10 @@ class BookMaker {
     std::string document(size_t paragraphs, bool dictionary) {
         const char* const markers[] = {"-MAYBE-", "-BORING-", "-INCLUDE-"};
         const char* const lineMarkers[] = {"MAYBE", "BORING", "INCLUDE"};
-        std::string d = line_ ? "\\1qm\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"
-                              : "(QUILLMARK 4)\n(FONT 1 STANDARD 3 GREEK 6 SYMBOL)\n(MAIN (BLOCK (NPARS " +
-                                    std::to_string(paragraphs) + ")\n";
+        std::string d =
+            line_ ? "\\1qm\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"
+                  : "(QUILLMARK 4)\n(FONT 1 STANDARD 3 GREEK 6 SYMBOL)\n(MAIN (BLOCK (NPARS " +
+                        std::to_string(paragraphs) + ")\n";
         for (size_t i = 0; i < paragraphs; ++i) {
             const size_t marker = pick(3);
             std::string t = dictionary ? (pick(6) == 0 ? (line_ ? lineMarkers : markers)[marker]

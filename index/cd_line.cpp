@@ -81,9 +81,8 @@ template <class Put> bool pad(int n, int column, Put put) {
 const IndexFormat& lineFormat = format;
 
 int wd_pad(EntryOutput& file, int n, int column) {
-    return pad(n, column, [&file](const char* text, size_t length) {
-        return file.write(text, length);
-    });
+    return pad(n, column,
+               [&file](const char* text, size_t length) { return file.write(text, length); });
 }
 
 LineIndexLayout::LineIndexLayout(LineSink out, int pageColumn, int rightMargin)

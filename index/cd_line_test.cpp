@@ -76,9 +76,15 @@ TEST_F(LineIndex, PaddingToThePageColumn) {
         int n, column;
         std::string pad;
     } cases[] = {
-        {5, 41, hardBlanks(34) + "\\["}, {38, 41, hardBlanks(1) + "\\["}, {39, 41, "\\["},
-        {60, 41, "\\["},                 {0, 0, "  "},                    {17, 0, "  "},
-        {0, 1, "\\["},                   {0, -40, "\\["},                 {0, 100, hardBlanks(98) + "\\["},
+        {5, 41, hardBlanks(34) + "\\["},
+        {38, 41, hardBlanks(1) + "\\["},
+        {39, 41, "\\["},
+        {60, 41, "\\["},
+        {0, 0, "  "},
+        {17, 0, "  "},
+        {0, 1, "\\["},
+        {0, -40, "\\["},
+        {0, 100, hardBlanks(98) + "\\["},
     };
     for (const Case& c : cases) {
         text.clear();
@@ -89,41 +95,38 @@ TEST_F(LineIndex, PaddingToThePageColumn) {
 }
 
 TEST_F(LineIndex, EntryRows) {
-    struct Case {
-        const char* name;
-        std::string word;
-        int type, style, column, margin;
-        std::initializer_list<std::pair<int, int>> pages;
-        std::string rows;
-    } cases[] = {
-        {"an included word", "field", WD_INCLUDE, CS_PLAIN, 41, 66, {{1, 3}, {1, 17}, {1, 102}},
-         "\\+\nfield" + hardBlanks(34) + "\\[3, 17, 102\\,\n"},
-        {"codes show nothing, a doubled backslash one", "mi\\3x\\1ed\\\\", WD_MAYBE, CS_PLAIN, 41,
-         66, {{1, 1}}, "\\+\nmi\\3x\\1ed\\\\" + hardBlanks(33) + "\\[1\\,\n"},
-        {"chapters where they change", "w", WD_MAYBE, CS_ARABIC, 41, 66, {{2, 5}, {2, 9}, {3, 1}},
-         "\\+\nw" + hardBlanks(38) + "\\[2-5, 9, 3-1\\,\n"},
-        {"roman chapters", "w", WD_MAYBE, CS_ROMAN, 41, 66, {{2, 5}, {2, 9}, {3, 1}},
-         "\\+\nw" + hardBlanks(38) + "\\[II-5, 9, III-1\\,\n"},
-        {"a boring word has neither fill nor pages", "dull", WD_BORING, CS_PLAIN, 41, 66, {{1, 9}},
-         "\\+\ndull\\,\n"},
-        {"an included word without pages", "kept", WD_INCLUDE, CS_PLAIN, 41, 66, {},
-         "\\+\nkept" + hardBlanks(35) + "\\[\\,\n"},
-        {"continuation rows start at the page column", "w", WD_MAYBE, CS_PLAIN, 41, 50,
-         {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}},
-         "\\+\nw" + hardBlanks(38) + "\\[1, 2, 3, \\,\n\\+\n" + hardBlanks(39) + "\\[4, 5\\,\n"},
-        {"column 0: two blanks", "w", WD_MAYBE, CS_PLAIN, 0, 7, {{1, 100}, {1, 200}},
-         "\\+\nw  100, \\,\n\\+\n  200\\,\n"},
-    };
-    for (const Case& c : cases) {
+    auto rows = [this](const char* word, int type, std::initializer_list<std::pair<int, int>> pages,
+                       int style = CS_PLAIN, int column = 41, int margin = 66) {
         text.clear();
-        Word w(c.word.c_str(), 0, 0);
-        for (auto [chapter, page] : c.pages)
+        Word w(word, 0, 0);
+        for (auto [chapter, page] : pages)
             w.pages.add(chapter, page);
-        w.type = static_cast<unsigned char>(c.type);
-        LineIndexLayout out = layout(c.column, c.margin);
-        EXPECT_TRUE(out.entry(w, c.style)) << c.name;
-        EXPECT_EQ(text, c.rows) << c.name;
-    }
+        w.type = static_cast<unsigned char>(type);
+        LineIndexLayout out = layout(column, margin);
+        EXPECT_TRUE(out.entry(w, style)) << word;
+        return text;
+    };
+    EXPECT_EQ(rows("field", WD_INCLUDE, {{1, 3}, {1, 17}, {1, 102}}),
+              "\\+\nfield" + hardBlanks(34) + "\\[3, 17, 102\\,\n");
+    // Codes show nothing, a doubled backslash shows one character.
+    EXPECT_EQ(rows("mi\\3x\\1ed\\\\", WD_MAYBE, {{1, 1}}),
+              "\\+\nmi\\3x\\1ed\\\\" + hardBlanks(33) + "\\[1\\,\n");
+    // Chapters where they change.
+    EXPECT_EQ(rows("w", WD_MAYBE, {{2, 5}, {2, 9}, {3, 1}}, CS_ARABIC),
+              "\\+\nw" + hardBlanks(38) + "\\[2-5, 9, 3-1\\,\n");
+    EXPECT_EQ(rows("w", WD_MAYBE, {{2, 5}, {2, 9}, {3, 1}}, CS_ROMAN),
+              "\\+\nw" + hardBlanks(38) + "\\[II-5, 9, III-1\\,\n");
+    // A boring word has neither fill nor pages; an included one without
+    // pages has its fill.
+    EXPECT_EQ(rows("dull", WD_BORING, {{1, 9}}), "\\+\ndull\\,\n");
+    EXPECT_EQ(rows("kept", WD_INCLUDE, {}), "\\+\nkept" + hardBlanks(35) + "\\[\\,\n");
+    // Continuation rows start at the page column; at column 0 after two
+    // blanks.
+    EXPECT_EQ(rows("w", WD_MAYBE, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}, CS_PLAIN, 41, 50),
+              "\\+\nw" + hardBlanks(38) + "\\[1, 2, 3, \\,\n\\+\n" + hardBlanks(39) +
+                  "\\[4, 5\\,\n");
+    EXPECT_EQ(rows("w", WD_MAYBE, {{1, 100}, {1, 200}}, CS_PLAIN, 0, 7),
+              "\\+\nw  100, \\,\n\\+\n  200\\,\n");
 }
 
 class WrittenLineIndex : public LineIndex {

@@ -173,7 +173,8 @@ void LdDocument::skipBlock() {
 
 int LdDocument::getrow() {
     for (;;) {
-        if (length_ != 0 && std::memchr(row_, FORMFEED, length_)) page = static_cast<int16_t>(page + 1);
+        if (length_ != 0 && std::memchr(row_, FORMFEED, length_))
+            page = static_cast<int16_t>(page + 1);
         if (!readLine()) {
             end();
             return 0;

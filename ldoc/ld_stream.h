@@ -77,8 +77,8 @@ class LdDocument final : public WordScan<LdDocument> {
 
     const unsigned char* row_ = nullptr; // the current row, in a block or in own_
     size_t length_ = 0;
-    bool ended_ = true;  // the text has ended (or not begun)
-    bool atEof_ = false; // no line was left to read
+    bool ended_ = true;                   // the text has ended (or not begun)
+    bool atEof_ = false;                  // no line was left to read
     const unsigned char* next_ = nullptr; // the block's bytes not yet taken
     const unsigned char* end_ = nullptr;
     std::string own_; // a line that ran across blocks

@@ -86,8 +86,8 @@ TEST_F(LineStream, RowsAndCodes) {
         {"an escaped backslash", "\\\\x\n", "\\x "},
         {"a hyphen before \\A joins the rows", "exam-\\A dropped\nple\n", "example "},
         {"only before \\A", "a-\\Bb -c\n", "a-b -c "},
-        {"a form feed counts its row's page once, when the row is left",
-         "a\f\f\n\\-lower\nb\n", "a^L^L <2>b "},
+        {"a form feed counts its row's page once, when the row is left", "a\f\f\n\\-lower\nb\n",
+         "a^L^L <2>b "},
         {"upper and lower rows are passed over, their form feeds counted",
          "\\+up\\ per\f\nmain\n\\-lo\fwer\nnext\n", " <2>main <3>next "},
         {"\\= ends the text", "one\\=two\nthree\n", "one"},
@@ -134,8 +134,8 @@ TEST_F(LineStream, TheHeader) {
 TEST_F(LineStream, FontDeclarations) {
     // A name of any length is taken whole and held on its first 8
     // characters; a line without a name declares nothing.
-    open("\\1qm\n\\U3" + std::string(300, 'G') + "\n\\U\n\\U4\n\\U5\n" + std::string("\\U7\0X\n", 6) +
-         "text\n");
+    open("\\1qm\n\\U3" + std::string(300, 'G') + "\n\\U\n\\U4\n\\U5\n" +
+         std::string("\\U7\0X\n", 6) + "text\n");
     EXPECT_STREQ(ft_name(3), "GGGGGGGG");
     for (int position : {0, 4, 5, 7})
         EXPECT_STREQ(ft_name(position), "") << position;
@@ -235,11 +235,12 @@ TEST_F(LineStream, IndexEntriesOfALineFormatIndex) {
 // Random rows of letters, separators, codes, fonts, form feeds, joins and
 // upper and lower rows.
 std::string randomRows(std::mt19937& rng) {
-    const char* const pieces[] = {
-        "alpha", "Beta",  "iv",     "x",  "ab",     " ",    "  ",   ",",    ".",   "~",  "-",
-        "\\3",   "\\1",   "\\6",    "\\2", "\\6~\\1", "\\\\", "\\ ",  "\\[",  "\\^", "\\@", "\\,",
-        "\\A",   "\\B",   "\\Nq",   "\\]r", "\\Fs",  "\\q",  "\f",   "\\\f", "-\\A", "\\",  "12",
-        "3-4",   "e2e",   "\xe9t\xe9", "'", "\\-",  "\\+",  "co-op", "\\5",  "\\!"};
+    const char* const pieces[] = {"alpha",     "Beta",    "iv",   "x",    "ab",    " ",    "  ",
+                                  ",",         ".",       "~",    "-",    "\\3",   "\\1",  "\\6",
+                                  "\\2",       "\\6~\\1", "\\\\", "\\ ",  "\\[",   "\\^",  "\\@",
+                                  "\\,",       "\\A",     "\\B",  "\\Nq", "\\]r",  "\\Fs", "\\q",
+                                  "\f",        "\\\f",    "-\\A", "\\",   "12",    "3-4",  "e2e",
+                                  "\xe9t\xe9", "'",       "\\-",  "\\+",  "co-op", "\\5",  "\\!"};
     std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 30), kind(0, 9);
     std::string rows;
@@ -259,8 +260,8 @@ std::string randomRows(std::mt19937& rng) {
 TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 3000; ++round) {
-        const std::string file = HEADER + std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") +
-                                 randomRows(rng);
+        const std::string file =
+            HEADER + std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") + randomRows(rng);
         std::vector<std::string> results[2];
         for (int fast = 0; fast < 2; ++fast) {
             open(file);

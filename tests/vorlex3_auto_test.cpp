@@ -28,8 +28,10 @@ std::string document(const std::string& rows, const std::string& fonts = FONTS) 
 int shown(const std::string& text) {
     int n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\') n += text[++i] == '\\';
-        else ++n;
+        if (text[i] == '\\')
+            n += text[++i] == '\\';
+        else
+            ++n;
     }
     return n;
 }
@@ -65,8 +67,8 @@ std::string heading(const char* marker) {
 
 // The index document holding the given entries in its three sections.
 std::string indexDocument(const std::vector<Entry>& included, const std::vector<Entry>& maybe,
-                          const std::vector<std::string>& boring,
-                          const std::string& fonts = FONTS, int column = 41) {
+                          const std::vector<std::string>& boring, const std::string& fonts = FONTS,
+                          int column = 41) {
     std::string d = "\\1qm Vorlex\n" + fonts;
     for (const Entry& e : included)
         d += entryRows(e, false, column);
@@ -113,8 +115,8 @@ std::vector<std::string> entriesOf(const std::string& index) {
         }
         if (!body || row.rfind("\\=", 0) == 0) continue;
         row = std::regex_replace(row, std::regex("\\\\,$"), "");
-        const bool continued = row.rfind("\\ ", 0) == 0 || row.rfind("\\[", 0) == 0 ||
-                               row.rfind("  ", 0) == 0;
+        const bool continued =
+            row.rfind("\\ ", 0) == 0 || row.rfind("\\[", 0) == 0 || row.rfind("  ", 0) == 0;
         row = std::regex_replace(row, std::regex("(\\\\ )*\\\\\\["), " ");
         row = std::regex_replace(row, std::regex("\\\\([0-9!-*])"), "{$1}");
         if (continued) {
@@ -166,28 +168,29 @@ TEST_F(LineAutomaticRun, WritesTheWholeIndexDocument) {
     e2e::RunResult r = vorlex3({"T", "-a", "-b", ""});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Reading T.QMK...\n4 words read.\nWriting T.NDX...\n3 words written.\n");
-    EXPECT_EQ(dir.read("T.NDX"),
-              "\\1qm Vorlex\n"
-              "\\U1STANDARD\n"
-              "\\U6SYMBOL\n"
-              "\\+\n"
-              "linear\\6~\\1algebra\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
-              "\\ \\ \\ \\[1\\,\n"
-              "\\+\n"
-              "\\+\n"
-              "<<<<<<<<<<<<<<<< MAYBE >>>>>>>>>>>>>>>>\\,\n"
-              "\\-\n"
-              "\\+\n"
-              "alpha\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
-              "\\ \\ \\ \\ \\ \\ \\ \\[1\\,\n"
-              "\\+\n"
-              "x-ray\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
-              "\\ \\ \\ \\ \\ \\ \\ \\[1\\,\n"
-              "\\+\n"
-              "\\+\n"
-              "<<<<<<<<<<<<<<<< BORING >>>>>>>>>>>>>>>>\\,\n"
-              "\\-\n"
-              "\\=\n");
+    EXPECT_EQ(
+        dir.read("T.NDX"),
+        "\\1qm Vorlex\n"
+        "\\U1STANDARD\n"
+        "\\U6SYMBOL\n"
+        "\\+\n"
+        "linear\\6~\\1algebra\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
+        "\\ \\ \\ \\[1\\,\n"
+        "\\+\n"
+        "\\+\n"
+        "<<<<<<<<<<<<<<<< MAYBE >>>>>>>>>>>>>>>>\\,\n"
+        "\\-\n"
+        "\\+\n"
+        "alpha\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
+        "\\ \\ \\ \\ \\ \\ \\ \\[1\\,\n"
+        "\\+\n"
+        "x-ray\\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ \\ "
+        "\\ \\ \\ \\ \\ \\ \\ \\[1\\,\n"
+        "\\+\n"
+        "\\+\n"
+        "<<<<<<<<<<<<<<<< BORING >>>>>>>>>>>>>>>>\\,\n"
+        "\\-\n"
+        "\\=\n");
     EXPECT_FALSE(dir.exists("T.OLD"));
 }
 
@@ -219,10 +222,20 @@ TEST_F(LineAutomaticRun, WordScanning) {
          "\\3ab\\1cd \\3xy\\1",
          {},
          {{"\\3a\\1\\3b\\1cd", "1"}}},
-        {"symbol font letters separate", "angle\\6q\\1between", {}, {{"angle", "1"}, {"between", "1"}}},
-        {"an escaped backslash is no letter", "back\\\\slash \\3\\\\\\1ok", {}, {{"\\3\\\\\\1ok", "1"}}},
-        {"tied phrase", "linear\\6~\\1algebra rocks", {{"linear\\6~\\1algebra", "1"}}, {{"rocks", "1"}}},
-        {"a hyphen before \\A joins the rows", "exam-\\A rest of the row\n\\-below\nple co-\nop",
+        {"symbol font letters separate",
+         "angle\\6q\\1between",
+         {},
+         {{"angle", "1"}, {"between", "1"}}},
+        {"an escaped backslash is no letter",
+         "back\\\\slash \\3\\\\\\1ok",
+         {},
+         {{"\\3\\\\\\1ok", "1"}}},
+        {"tied phrase",
+         "linear\\6~\\1algebra rocks",
+         {{"linear\\6~\\1algebra", "1"}},
+         {{"rocks", "1"}}},
+        {"a hyphen before \\A joins the rows",
+         "exam-\\A rest of the row\n\\-below\nple co-\nop",
          {},
          {{"co-", "1"}, {"example", "1"}, {"op", "1"}}},
         {"form feeds and lower rows count each row's page once",
@@ -230,13 +243,18 @@ TEST_F(LineAutomaticRun, WordScanning) {
          {},
          {{"alpha", "1"}, {"beta", "3"}, {"delta", "4"}, {"epsilon", "5"}, {"gamma", "4"}}},
         {"\\= ends the text", "alpha\\=beta\ngamma", {}, {{"alpha", "1"}}},
-        {"blank codes separate", "alpha\\[beta\\ gamma\\^delta",
+        {"blank codes separate",
+         "alpha\\[beta\\ gamma\\^delta",
          {},
          {{"alpha", "1"}, {"beta", "1"}, {"delta", "1"}, {"gamma", "1"}}},
-        {"codes that deliver nothing", "ex\\Bample con\\Atinue ab\\Fxcd no\\N1te br\\]xace\\,\\/\\@",
+        {"codes that deliver nothing",
+         "ex\\Bample con\\Atinue ab\\Fxcd no\\N1te br\\]xace\\,\\/\\@",
          {},
          {{"abcd", "1"}, {"brace", "1"}, {"continue", "1"}, {"example", "1"}, {"note", "1"}}},
-        {"a NUL byte is a blank", std::string("alpha\0beta", 10), {}, {{"alpha", "1"}, {"beta", "1"}}},
+        {"a NUL byte is a blank",
+         std::string("alpha\0beta", 10),
+         {},
+         {{"alpha", "1"}, {"beta", "1"}}},
         {"the last line without a line feed", "alpha\nomega", {}, {{"alpha", "1"}, {"omega", "1"}}},
         {"long runs are cut after 234 characters",
          std::string(300, 'a'),
@@ -272,9 +290,9 @@ TEST_F(LineAutomaticRun, AFileThatIsNoLineFormatDocumentIsReadAsText) {
 
 TEST_F(LineAutomaticRun, PagesRunOnFromDocumentToDocument) {
     book({document("alpha\fbeta\n\f\n"), document("\fgamma\n"), document("delta\n")}, {"-p", "5"});
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({}, {{"alpha", "5"}, {"beta", "5"}, {"delta", "10"}, {"gamma", "8"}},
-                            {}));
+    EXPECT_EQ(
+        dir.read("BOOK.NDX"),
+        indexDocument({}, {{"alpha", "5"}, {"beta", "5"}, {"delta", "10"}, {"gamma", "8"}}, {}));
 }
 
 TEST_F(LineAutomaticRun, ColumnsAndContinuationRows) {
@@ -287,11 +305,13 @@ TEST_F(LineAutomaticRun, ColumnsAndContinuationRows) {
               indexDocument({}, {{"word", "1, 2, 3, 4, 5, 6, 7, 8, |9, 10, 11, 12"}}, {}));
     fresh();
     book({document(text)}, {"-c", "0", "-r", "20"});
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({}, {{"word", "1, 2, 3, 4, 5, 6, |7, 8, 9, 10, 11, 12"}}, {}, FONTS, 0));
+    EXPECT_EQ(
+        dir.read("BOOK.NDX"),
+        indexDocument({}, {{"word", "1, 2, 3, 4, 5, 6, |7, 8, 9, 10, 11, 12"}}, {}, FONTS, 0));
     fresh();
     book({document(std::string(50, 'q'))}, {"-c", "30"});
-    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({}, {{std::string(50, 'q'), "1"}}, {}, FONTS, 30));
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({}, {{std::string(50, 'q'), "1"}}, {}, FONTS, 30));
 }
 
 TEST_F(LineAutomaticRun, TheIndexReadBackKeepsEveryClassificationAndPage) {
@@ -306,11 +326,13 @@ TEST_F(LineAutomaticRun, TheIndexReadBackKeepsEveryClassificationAndPage) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string first = dir.read("BOOK.NDX");
     EXPECT_EQ(first,
-              indexDocument({{"abstract,\\6~\\1algebra", "IV-4"}, {"algebra,\\6~\\1linear", "IV-3"},
-                             {"kept", "IV-4"}, {"vital", "IV-3"}},
-                            {{"here", "IV-5"}, {"more", "V-1"}, {"new", "IV-5, V-1"},
-                             {"words", "IV-5, V-1"}},
-                            {"tedious"}, "\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"));
+              indexDocument(
+                  {{"abstract,\\6~\\1algebra", "IV-4"},
+                   {"algebra,\\6~\\1linear", "IV-3"},
+                   {"kept", "IV-4"},
+                   {"vital", "IV-3"}},
+                  {{"here", "IV-5"}, {"more", "V-1"}, {"new", "IV-5, V-1"}, {"words", "IV-5, V-1"}},
+                  {"tedious"}, "\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"));
     // Read back as the previous index: the same index again, the first kept
     // as the backup.
     book({a, b}, {"-p", "iv-3", "-f"});
@@ -332,9 +354,8 @@ TEST_F(LineAutomaticRun, SymbolFontElsewhere) {
     const char fonts[] = "\\U1STANDARD\n\\U3SYMBOL\n";
     dir.write("DICT.NDX", document("BORING\nspectral\\3~\\1theorem\n", fonts));
     const std::string a = document("linear\\3~\\1algebra spectral theorem\n", fonts);
-    const std::string expected =
-        indexDocument({{"algebra,\\3~\\1linear", "1"}, {"spectral\\3~\\1theorem", "1"}}, {}, {},
-                      fonts);
+    const std::string expected = indexDocument(
+        {{"algebra,\\3~\\1linear", "1"}, {"spectral\\3~\\1theorem", "1"}}, {}, {}, fonts);
     dir.write("A.QMK", a);
     e2e::RunResult r = vorlex3({"A", "-a", "-f", "-b", "DICT", "-i", "BOOK"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -348,11 +369,14 @@ TEST_F(LineAutomaticRun, ATieJoinsOnlyTwoWordParts) {
                                   "a\\6~\\1\\6~\\1b\n"));
     e2e::RunResult r = vorlex3({"CH1", "-a", "-b", "", "-i", "BOOK", "-f"});
     EXPECT_EQ(r.out, "Reading CH1.QMK...\n8 words read.\nWriting BOOK.NDX...\n7 words written.\n");
-    EXPECT_EQ(dir.read("BOOK.NDX"),
-              indexDocument({{"b,\\6~\\1a", "1"}},
-                            {{"alpha", "1"}, {"and", "1"}, {"see", "1"}, {"this", "1"}, {"too", "1"},
-                             {"word", "1"}},
-                            {}));
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({{"b,\\6~\\1a", "1"}},
+                                                  {{"alpha", "1"},
+                                                   {"and", "1"},
+                                                   {"see", "1"},
+                                                   {"this", "1"},
+                                                   {"too", "1"},
+                                                   {"word", "1"}},
+                                                  {}));
     // A previous index written before holds such entries: they are read as
     // the mended words.
     fresh();
@@ -415,8 +439,8 @@ TEST_F(LineAutomaticRun, FatalErrorStillWritesTheIndex) {
     dir.write("BOOK.NDX", previous);
     dir.write("A.QMK", document("alpha\n"));
     dir.write("B.QMK", document("beta\n", "\\U6GREEK\n"));
-    e2e::RunResult r = vorlex3({"A", "B", "-i", "BOOK", "-a", "-b", ""},
-                               {"QMKFILES=" + dir.path() + "/nowhere"});
+    e2e::RunResult r =
+        vorlex3({"A", "B", "-i", "BOOK", "-a", "-b", ""}, {"QMKFILES=" + dir.path() + "/nowhere"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Reading BOOK.NDX...\n1 words read.\nReading A.QMK...\n2 words read.\n"
                      "[ft_read] VORLEX ERROR: Font position conflict: GREEK.\n"
