@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/e2e_support.h"
+#include "tests/vorlex_fixture.h"
 
 namespace {
 
@@ -132,34 +133,12 @@ std::vector<std::string> entriesOf(const std::string& index) {
 
 #ifdef HAVE_VORLEX3
 
-class LineAutomaticRun : public ::testing::Test {
+class LineAutomaticRun : public vorlextest::IndexRun {
   protected:
-    e2e::ScratchDir dir;
-
-    // Forgets the index of an earlier case, which would be read back.
-    void fresh() {
-        std::remove(dir.file("BOOK.NDX").c_str());
-        std::remove(dir.file("BOOK.OLD").c_str());
-    }
+    LineAutomaticRun() : IndexRun("vorlex3") {}
     e2e::RunResult vorlex3(const std::vector<std::string>& args,
                            const std::vector<std::string>& env = {}) {
-        return e2e::run(e2e::program("vorlex3"), args, dir.path(), "", 60, env);
-    }
-    // Runs over the given documents (named A.QMK, B.QMK, ...) into BOOK.NDX
-    // without a dictionary, with the extra options given.
-    e2e::RunResult book(const std::vector<std::string>& documents,
-                        std::vector<std::string> options = {}) {
-        std::vector<std::string> args;
-        char name = 'A';
-        for (const std::string& d : documents) {
-            std::string file = std::string(1, name++) + ".QMK";
-            dir.write(file, d);
-            args.push_back(file);
-        }
-        args.insert(args.end(), {"-i", "BOOK", "-a"});
-        if (!dir.exists("BORING.NDX")) args.insert(args.end(), {"-b", ""});
-        args.insert(args.end(), options.begin(), options.end());
-        return vorlex3(args);
+        return run(args, env);
     }
 };
 
@@ -450,14 +429,9 @@ TEST_F(LineAutomaticRun, FatalErrorStillWritesTheIndex) {
 }
 
 TEST_F(LineAutomaticRun, IndexTakesTheLineEndsOfTheFirstDocument) {
-    auto crlf = [](const std::string& text) {
-        std::string out;
-        for (char c : text)
-            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return out;
-    };
-    book({crlf(document("alpha\\\nbeta\n"))});
-    EXPECT_EQ(dir.read("BOOK.NDX"), crlf(indexDocument({}, {{"alpha", "1"}, {"beta", "1"}}, {})));
+    book({vorlextest::withCrlf(document("alpha\\\nbeta\n"))});
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              vorlextest::withCrlf(indexDocument({}, {{"alpha", "1"}, {"beta", "1"}}, {})));
 }
 
 // A file whose reading fails part-way is unreadable, not a shorter file.
@@ -504,25 +478,12 @@ TEST_F(LineAutomaticRun, DamagedChaptersNeverCrash) {
     const std::string chapter =
         e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/line/CHAP1.QMK");
     const char noise[] = "\\\\+-A=U3\n\r\t\0\1\f\32\377~ \\6~\\1\\N\\]\\F";
-    unsigned seed = 54321;
-    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-    for (int round = 0; round < 40; ++round) {
-        std::string damaged = chapter;
-        if (round % 4 == 0) damaged.resize(next() % damaged.size()); // truncated
-        for (int k = 0; k < 1 + round % 7; ++k) {
-            size_t at = next() % (damaged.size() + 1);
-            size_t from = next() % (sizeof noise - 1);
-            size_t length = 1 + next() % 12;
-            std::string piece =
-                std::string(noise + from, std::min(length, sizeof noise - 1 - from));
-            if (next() % 2)
-                damaged.insert(at, piece);
-            else
-                damaged.replace(at, std::min(piece.size(), damaged.size() - at), piece);
-        }
+    int round = 0;
+    for (const std::string& damaged :
+         vorlextest::damagedCopies(chapter, std::string(noise, sizeof noise - 1), 54321)) {
         fresh();
         e2e::RunResult r = book({damaged});
-        SCOPED_TRACE(round);
+        SCOPED_TRACE(round++);
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
         EXPECT_EQ(r.err, "");
     }
