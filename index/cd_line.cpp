@@ -1,7 +1,5 @@
 #include "index/cd_line.h"
 
-#include <cstring>
-
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_driver.h"

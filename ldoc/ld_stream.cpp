@@ -60,7 +60,6 @@ const LineTables lineTables;
 bool LdDocument::readLine() {
     if (next_ == end_ && !fi->takeBlock(next_, end_)) {
         next_ = end_ = nullptr;
-        atEof_ = true;
         return false;
     }
     const void* lf = std::memchr(next_, '\n', static_cast<size_t>(end_ - next_));
@@ -112,7 +111,7 @@ bool LdDocument::declareFont() {
 void LdDocument::beginText() {
     font = STANDARD_FONT;
     ended_ = false;
-    col = rowBegins("\\+") || rowBegins("\\-") ? length_ : 0;
+    col = upperOrLower() ? length_ : 0;
 }
 
 void LdDocument::end() {
@@ -127,7 +126,6 @@ int LdDocument::open(TextInput& input, int chapterNumber) {
     chapter = chapterNumber;
     conflict_.clear();
     next_ = end_ = nullptr;
-    atEof_ = false;
     end();
     if (!readLine()) return 0;
     if (!rowBegins("\\1qm")) {
@@ -160,7 +158,6 @@ int LdDocument::open(TextInput& input, int chapterNumber) {
             beginText();
             return 1;
         }
-        if (atEof_) break;
     }
     end();
     return 0;
@@ -179,7 +176,7 @@ int LdDocument::getrow() {
             end();
             return 0;
         }
-        if (!rowBegins("\\+") && !rowBegins("\\-")) break;
+        if (!upperOrLower()) break;
     }
     col = 0;
     return 1;

@@ -68,6 +68,9 @@ class LdDocument final : public WordScan<LdDocument> {
   private:
     bool readLine();
     bool rowBegins(const char* text) const;
+    bool upperOrLower() const { // "\+" or "\-"
+        return length_ >= 2 && row_[0] == '\\' && (row_[1] == '+' || row_[1] == '-');
+    }
     bool declareFont();
     void beginText();
     void end();
@@ -78,7 +81,6 @@ class LdDocument final : public WordScan<LdDocument> {
     const unsigned char* row_ = nullptr; // the current row, in a block or in own_
     size_t length_ = 0;
     bool ended_ = true;                   // the text has ended (or not begun)
-    bool atEof_ = false;                  // no line was left to read
     const unsigned char* next_ = nullptr; // the block's bytes not yet taken
     const unsigned char* end_ = nullptr;
     std::string own_; // a line that ran across blocks
