@@ -1,0 +1,127 @@
+// Nothing is lost in tallix3 either: a run that fails while writing, or is
+// killed, leaves every document complete with its backup or untouched; a
+// malformed line document ends in a report or a complete run, never a
+// crash, a hang or an overrun, and a complete run's output is a fixed
+// point of the next run.
+#include "tests/tallix3_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tallix3test::kHead;
+using tallix3test::ldoc;
+using tallix3test::LineBook;
+
+class LineSafety : public LineBook {
+  protected:
+    void SetUp() override {
+        LineBook::SetUp();
+        if (!IsSkipped()) dir.write("CONFIG.NUM", "E - 1 . 1\nH - 1 . 1\n");
+    }
+    // Runs tallix3 under a file-size limit, so that writing a large file
+    // fails part-way. With `ignoreSignal` the write reports an error;
+    // without it the process is killed at that moment.
+    e2e::RunResult limited(const std::vector<std::string>& args, bool ignoreSignal) {
+        std::string cmd = std::string(ignoreSignal ? "trap '' XFSZ; " : "") +
+                          "ulimit -f 64; exec '" + e2e::program("tallix3") + "'";
+        for (const std::string& a : args)
+            cmd += " " + a;
+        return e2e::run("/bin/sh", {"-c", cmd}, dir.path(), "", 60);
+    }
+    std::string bigDocument() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 4000; ++i)
+            lines.push_back("A row with an equation {E} and some more text to fill it.");
+        return ldoc(lines);
+    }
+};
+
+TEST_F(LineSafety, AWriteThatFailsInPassTwoRestoresTheDocument) {
+    const std::string small = ldoc({"{E}."}), big = bigDocument();
+    dir.write("A.QMK", small);
+    dir.write("B.QMK", big);
+    e2e::RunResult r = limited({"A", "B"}, true);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("\nTALLIX ERROR: "), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("A.QMK"), ldoc({"{E}1."}));
+    EXPECT_EQ(dir.read("A.OLD"), small);
+    EXPECT_EQ(dir.read("B.QMK"), big);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.OLD", "A.QMK", "B.QMK", "CONFIG.NUM"}));
+}
+
+TEST_F(LineSafety, AProcessKilledWhileWritingLeavesTheDocumentUntouched) {
+    const std::string big = bigDocument(), old = "an earlier backup\n";
+    dir.write("B.QMK", big);
+    dir.write("B.OLD", old);
+    e2e::RunResult r = limited({"B"}, false);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(dir.read("B.QMK"), big);
+    EXPECT_EQ(dir.read("B.OLD"), old);
+}
+
+TEST_F(LineSafety, MalformedDocumentsEndInAReportOrACompleteRunThatIsAFixedPoint) {
+    const std::string full =
+        kHead + std::string("\\pPS3\n\\H\nhead \\2E\n\\=\n\\+up \\2E\n\\2E\\1 and \\\\ \\2H\\A\\, "
+                            "\\Fx\\]y\\[\f\n\\-low\\ \n\\N\n\\2E\n\\=\n\\2?\\1\\^end");
+    std::string binary;
+    for (unsigned i = 0, x = 12345; i < 20000; ++i) {
+        x = x * 1103515245u + 12345u;
+        binary += static_cast<char>((x >> 16) & 0xFF);
+    }
+    std::string manyUpper, longRow, manyLines;
+    for (int i = 0; i < 20000; ++i)
+        manyUpper += "\\+\\2E\\1 x\n";
+    for (int i = 0; i < 20000; ++i)
+        longRow += "\\2E\\1 ";
+    for (int i = 0; i < 20000; ++i)
+        manyLines += "\\2E\\1 row\n";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"only the format line", "\\1qm"},
+        {"no format line", "text \\2E\n\\U2COUNTER\n\\2E\n"},
+        {"cut in every place", ""}, // filled below
+        {"binary bytes", binary},
+        {"binary bytes after the head", kHead + binary},
+        {"only backslashes", std::string(5001, '\\')},
+        {"NUL bytes", kHead + std::string("a\0\\2E\0\\\0x\n\\U\0COUNTER\n", 23)},
+        {"carriage returns and a Ctrl-Z", kHead + std::string("\\2E\r\r\n\\2E\ra\r\n\x1a\\2E\n")},
+        {"a huge page start and font name",
+         "\\1qm\n\\pPS99999999999\n\\U2" + std::string(100000, 'C') + "\n\\=\n\\2E\n"},
+        {"many upper rows and no main row", kHead + manyUpper},
+        {"many upper rows over a main row", kHead + manyUpper + "\\2E\\1 main\n"},
+        {"a long row of variables", kHead + longRow + "\n\\-" + std::string(40000, '-') + "\n"},
+        {"many rows", kHead + manyLines},
+        {"a counter font that is no font", "\\1qm\n\\U\\COUNTER\n\\U COUNTER\n\\=\nx\\ \\\\\n"},
+    };
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const auto& [name, text] : cases) {
+        if (std::string(name) == "cut in every place") {
+            for (size_t n = 1; n < full.size(); n += 3)
+                inputs.emplace_back(std::string(name) + " " + std::to_string(n), full.substr(0, n));
+        } else {
+            inputs.emplace_back(name, text);
+        }
+    }
+    for (const auto& [name, text] : inputs) {
+        SCOPED_TRACE(name);
+        dir.write("DOC.QMK", text);
+        if (dir.exists("DOC.OLD")) std::remove(dir.file("DOC.OLD").c_str());
+        e2e::RunResult r = tallix3({"DOC"});
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out << r.err;
+        if (r.exitCode == 0) {
+            EXPECT_EQ(dir.read("DOC.OLD"), text);
+            const std::string once = dir.read("DOC.QMK");
+            r = tallix3({"DOC"});
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            EXPECT_EQ(dir.read("DOC.QMK"), once);
+        } else {
+            EXPECT_NE(r.out.find("\nTALLIX ERROR: "), std::string::npos) << r.out;
+            EXPECT_EQ(dir.read("DOC.QMK"), text);
+            EXPECT_FALSE(dir.exists("DOC.OLD"));
+        }
+    }
+}
+
+} // namespace
