@@ -31,6 +31,7 @@ demo: build
 bench: build
 	@bash .ci/deps time
 	@bash bench/bench.sh $(BUILD)/bin
+	@bash bench/numbering.sh $(BUILD)/bin
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,6 +1,11 @@
 #include "numberer/nb_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <optional>
 #include <string>
@@ -305,6 +310,31 @@ TEST_F(Line, PagesRiseWhereThePageCounterStepsAndRowsCountOnTheirPage) {
         EXPECT_EQ(got[i].where, expected[i].where) << got[i].row;
         EXPECT_EQ(got[i].breaks, expected[i].breaks) << got[i].row;
     }
+}
+
+// Reads a line of 96 MiB with 32 MiB of address space to spare.
+void readInLittleMemory(TextInput& in) {
+    in.openBytes(std::string(size_t(96) << 20, 'x'));
+    Document d(in, "DOC.QMK");
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+    rlimit cap;
+    cap.rlim_cur = cap.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+    d.getGroup();
+    std::exit(3);
+}
+
+// Rows that cannot grow are reported as the rows' own shortage. (The
+// address sanitizer's allocator does not meet an address-space limit the
+// same way; the test runs without it.)
+TEST_F(Line, RowsThatCannotGrowReportOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves the address space itself";
+#else
+    EXPECT_REPORT(readInLittleMemory(in), "\nTALLIX ERROR: Out of memory (Document::Document).\n");
+#endif
 }
 
 TEST_F(Line, AGroupBeforeAnyEndOfBlockIsOnPageOne) {

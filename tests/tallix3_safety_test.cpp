@@ -14,6 +14,11 @@ using tallix3test::kHead;
 using tallix3test::ldoc;
 using tallix3test::LineBook;
 
+// A literal's bytes, NULs included.
+template <size_t N> std::string bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 class LineSafety : public LineBook {
   protected:
     void SetUp() override {
@@ -85,7 +90,7 @@ TEST_F(LineSafety, MalformedDocumentsEndInAReportOrACompleteRunThatIsAFixedPoint
         {"binary bytes", binary},
         {"binary bytes after the head", kHead + binary},
         {"only backslashes", std::string(5001, '\\')},
-        {"NUL bytes", kHead + std::string("a\0\\2E\0\\\0x\n\\U\0COUNTER\n", 23)},
+        {"NUL bytes", kHead + bytes("a\0\\2E\0\\\0x\n\\U\0COUNTER\n")},
         {"carriage returns and a Ctrl-Z", kHead + std::string("\\2E\r\r\n\\2E\ra\r\n\x1a\\2E\n")},
         {"a huge page start and font name",
          "\\1qm\n\\pPS99999999999\n\\U2" + std::string(100000, 'C') + "\n\\=\n\\2E\n"},
