@@ -7,8 +7,8 @@
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_dict.h"
+#include "index/cd_run.h"
 #include "index/cd_write.h"
-#include "index/ha_table.h"
 #include "index/if_checks.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
@@ -19,19 +19,19 @@
 
 namespace vorlex {
 
-RunSettings runSettings;
-// Never destroyed: the end of the process returns its memory at once,
-// where freeing the page cells of a large index one by one took a sixth of
-// the run.
-HashTable& wordTable = *new HashTable(WORDTABLESIZE, cd_hash);
-
 namespace {
 
 void (*fatalIndexWriter)() = nullptr;
 
+// The run of this process: the fatal path writes its index. Never
+// destroyed: the end of the process returns its memory at once, where
+// freeing the page references of a large index one by one took a sixth of
+// the run.
+Run* processRun = nullptr;
+
 // Writes the index from the word table as it stands.
 void writeIndex() {
-    cd_write(runSettings.indexFile, wordTable);
+    cd_write(*processRun, processRun->settings.indexFile);
 }
 
 constexpr const char* DOCUMENT_EXTENSION = ".QMK";
@@ -164,12 +164,12 @@ LineEnd cd_indexLineEnd(const RunSettings& settings) {
     return settings.inputFiles.empty() ? LineEnd::LF : tx_lineEnd(settings.inputFiles[0]);
 }
 
-void getargs(int argc, char** argv) {
+void getargs(RunSettings& settings, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (cd_parseArgs(args, runSettings) == ArgsStatus::Usage) usage();
-    if (!runSettings.automatic) return; // the file dialog checks the names
+    if (cd_parseArgs(args, settings) == ArgsStatus::Usage) usage();
+    if (!settings.automatic) return; // the file dialog checks the names
     CheckFailure failure;
-    if (!cd_checkSettings(runSettings, failure))
+    if (!cd_checkSettings(settings, failure))
         error("getargs", failure.message, failure.argument.c_str());
 }
 
@@ -179,27 +179,13 @@ void usage() {
     std::exit(1);
 }
 
-void cd_printCount(long count, const char* words, char end) {
-    char text[24];
-    char* p = text + sizeof text;
-    unsigned long n =
-        count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (count < 0) *--p = '-';
-    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
-    std::putchar(' ');
-    std::fputs(words, stdout);
-    std::putchar(end);
-}
-
 void cd_report(const char* where, const char* message, const char* argument) {
-    printf("[%s] ", where);
-    printf("%s %s", ms_error, message);
-    if (argument) printf(" %s", argument);
-    printf(".\n");
+    if (processRun) {
+        processRun->reporter.report(where, message, argument);
+    } else {
+        Reporter console;
+        console.report(where, message, argument);
+    }
 }
 
 void cd_setFatalIndexWriter(void (*writeIndex)()) {
@@ -220,27 +206,32 @@ void error(const char* where, const char* message, const char* argument) {
 }
 
 int cd_main(int argc, char** argv) {
+    delete processRun; // a run before this one in the same process
+    processRun = new Run;
+    Run& run = *processRun;
+    RunSettings& settings = run.settings;
     cd_setFatalIndexWriter(writeIndex);
-    getargs(argc, argv);
+    getargs(settings, argc, argv);
+    run.reporter.progress = settings.automatic;
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
-    if (!runSettings.automatic) {
+    if (!settings.automatic) {
         // Display start-up, screen and file dialog come here.
-        puts(ms_noInteractive);
+        std::puts(ms_noInteractive);
         return 1;
     }
-    if (runSettings.inputFiles.empty()) return 0;
-    if (build().documentFormat != 4) {
-        puts(ms_noLineFormat); // the line-format reader and writer come later
+    if (settings.inputFiles.empty()) return 0;
+    if (!build().format) {
+        std::puts(ms_noLineFormat); // the build's format is not built yet
         return 1;
     }
-    runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
+    settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
-    cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
-    cd_readDict(runSettings.indexFile, wordTable, DICT_PREVIOUS);
-    cd_readFiles(runSettings.inputFiles, runSettings.firstPage.c_str(), wordTable);
+    cd_readDict(run, settings.boringFile, DICT_BORING);
+    cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
+    cd_readFiles(run);
     writeIndex();
-    fflush(stdout);
+    run.reporter.flush();
     return 0;
 }
 

@@ -40,7 +40,7 @@ struct NumbererBuild {
     TocCloseFn tocClose;         // null while the build has no table of contents
 };
 
-// Each is defined beside its document pass (nb_tallix.cpp, nb_tallix3.cpp),
+// Each is defined beside its document pass (nb_structured.cpp, nb_line.cpp),
 // so that a program links only the format it reads.
 extern const NumbererBuild tallixBuild;
 extern const NumbererBuild tallix3Build;

@@ -367,6 +367,12 @@ const Paragraph& sd_par(const Block& block, size_t i) {
     return pars ? pars->par(i) : emptyParagraph;
 }
 
+size_t sd_cellsToWrite(const Box& box) {
+    size_t declared = box.ncells > 0 ? size_t(box.ncells) : 0;
+    if (declared <= SD_MAXCELLS) return declared;
+    return std::min(declared, sd_filledCells(box));
+}
+
 size_t sd_filledCells(const Box& box) {
     const CellArray* cells = box.cells.as<CellArray>();
     return cells ? cells->filled() : 0;

@@ -328,6 +328,15 @@ const Paragraph& sd_par(const Block& block, size_t i);
 size_t sd_filledCells(const Box& box);
 size_t sd_filledPars(const Block& block);
 
+// The most cells a box of the format can declare.
+constexpr size_t SD_MAXCELLS = 32767;
+// The cells a box holds as the writer writes it: every declared cell, a
+// never-filled one as an empty cell, so that kept T groups cannot read back
+// into empty slots. A declaration past the format's 16-bit cell count comes
+// from no real document: there only the cells up to the last one read
+// count, so a few bytes of input cannot turn into gigabytes.
+size_t sd_cellsToWrite(const Box& box);
+
 // The text of retained text without its terminator; empty without storage.
 std::string_view sd_text(const BufRef& ref);
 

@@ -1,4 +1,4 @@
-#include "numberer/nb_line.h"
+#include "numberer/nb_document_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
