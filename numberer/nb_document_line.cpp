@@ -172,8 +172,7 @@ void Document::readControl() {
     case 'U':
         // Only a font position can hold the counter font: the characters
         // written in it must read back as characters.
-        if (line_.size() > 2 && isFontChar(byteAt(line_, 2)) &&
-            isCounterFontName(line_.substr(3)))
+        if (line_.size() > 2 && isFontChar(byteAt(line_, 2)) && isCounterFontName(line_.substr(3)))
             counterFont = byteAt(line_, 2);
         break;
     case 'p':
@@ -242,8 +241,7 @@ void Document::readRow(size_t i, size_t from) {
 }
 
 void Document::endGroup(bool lineFollows) {
-    breaks_ = !header_ && (marks_ & MARK_FORMFEED) &&
-              !(lineFollows && startsWith(line_, "\\="));
+    breaks_ = !header_ && (marks_ & MARK_FORMFEED) && !(lineFollows && startsWith(line_, "\\="));
 }
 
 bool Document::isProlog() const {

@@ -99,15 +99,15 @@ class Document {
 
     TextInput& in_;
     std::string name_;
-    std::string line_;            // the last line read, without its line end
-    bool pending_ = false;        // `line_` is the next line, not yet taken
-    std::vector<Row> rows_;       // the group's rows; the first `nrows_` are in use
+    std::string line_;             // the last line read, without its line end
+    bool pending_ = false;         // `line_` is the next line, not yet taken
+    std::vector<Row> rows_;        // the group's rows; the first `nrows_` are in use
     std::vector<std::string> raw_; // the lines of a group without a main row
     size_t nrows_ = 0;
     long mainRow_ = -1; // -1 for a control line and a group without a main row
     bool control_ = false;
-    unsigned char font_ = '1';      // the reader's current font
-    unsigned char lastSwitch_ = 0;  // the last font the group's lines switched to
+    unsigned char font_ = '1';     // the reader's current font
+    unsigned char lastSwitch_ = 0; // the last font the group's lines switched to
     unsigned marks_ = 0;
     bool breaks_ = false;
     bool header_ = false;

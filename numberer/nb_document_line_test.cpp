@@ -100,14 +100,10 @@ TEST(LineKinds, ABackslashLineIsARowWhenItsSecondByteIsText) {
 
 TEST_F(Line, RowsDecodeIntoCellsOfTheirFonts) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ab c", "ab c"},
-        {"a\\2bc\\1d", "a{2}b{2}cd"},
-        {"\\\\x\\ y", "\\x_y"},
-        {"x\\@\\A\\B\\[\\^", "x^@^A^B^[^^"},
-        {"a\\Fx\\]\\", "a~Fx~R\\"},
-        {"a\\+b\\-c", "a^+b^-c"},
-        {"a\\,b\\/c\fd", "abcd"},
-        {"\\*x\\0y", "{*}x{0}y"},
+        {"ab c", "ab c"},           {"a\\2bc\\1d", "a{2}b{2}cd"},
+        {"\\\\x\\ y", "\\x_y"},     {"x\\@\\A\\B\\[\\^", "x^@^A^B^[^^"},
+        {"a\\Fx\\]\\", "a~Fx~R\\"}, {"a\\+b\\-c", "a^+b^-c"},
+        {"a\\,b\\/c\fd", "abcd"},   {"\\*x\\0y", "{*}x{0}y"},
     };
     for (const auto& [line, expected] : cases) {
         Document& d = open(std::string(line) + "\n");
@@ -320,7 +316,8 @@ void readInLittleMemory(TextInput& in) {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
     rlimit cap;
-    cap.rlim_cur = cap.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
+    cap.rlim_cur = cap.rlim_max =
+        rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
     d.getGroup();
     std::exit(3);
@@ -357,8 +354,7 @@ TEST_F(Line, PrologLinesAreTheFormatFontAndPageLines) {
 
 // A group read from `text` whose main row has its cells from `from` to
 // `to` replaced by `inserted` (all in font 1), written again.
-std::string edit(const std::string& text, long from, long to,
-                 const std::string& inserted) {
+std::string edit(const std::string& text, long from, long to, const std::string& inserted) {
     TextInput in;
     in.openBytes(text);
     Document d(in, "DOC.QMK");
@@ -384,16 +380,14 @@ TEST_F(Line, AChangedNumberMovesTheOtherRowsAndKeepsTheirCharacters) {
         const char* inserted;
         const char* expected;
     } cases[] = {
-        {"a number grows: a gap after its old last column",
-         "\\+  xy  zw\nab E9 cd\n\\-  12 345\n", 4, 5, "10",
-         "\\+  xy \\  zw\nab E10 cd\n\\-  12 \\ 345\n"},
+        {"a number grows: a gap after its old last column", "\\+  xy  zw\nab E9 cd\n\\-  12 345\n",
+         4, 5, "10", "\\+  xy \\  zw\nab E10 cd\n\\-  12 \\ 345\n"},
         {"rows that end before it are left alone", "\\+x\nab E9 cd\n\\-abcd\n", 4, 5, "10",
          "\\+x\nab E10 cd\n\\-abcd\n"},
-        {"a number shrinks where the other rows are empty",
-         "\\+ab    cd\nxx E10 yy\n\\-1\n", 4, 6, "9", "\\+ab   cd\nxx E9 yy\n\\-1\n"},
+        {"a number shrinks where the other rows are empty", "\\+ab    cd\nxx E10 yy\n\\-1\n", 4, 6,
+         "9", "\\+ab   cd\nxx E9 yy\n\\-1\n"},
         {"a number shrinks where another row holds a character",
-         "\\+ab    cd\nxx E10 yy\n\\-123456\n", 4, 6, "9",
-         "\\+ab    cd\nxx E9\\  yy\n\\-123456\n"},
+         "\\+ab    cd\nxx E10 yy\n\\-123456\n", 4, 6, "9", "\\+ab    cd\nxx E9\\  yy\n\\-123456\n"},
         {"a variable removed where the other rows hold nothing", "\\+a  b\nx ?y\n", 2, 3, "",
          "\\+a b\nx y\n"},
         {"a variable removed beside a character", "\\+a  b\nx ?y\n\\-  *\n", 2, 3, "",

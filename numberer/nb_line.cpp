@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "numberer/nb_counter.h"
-#include "numberer/nb_error.h"
 #include "numberer/nb_document_line.h"
+#include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_var.h"
 #include "platform/tx_text.h"
@@ -97,8 +97,14 @@ const char* const tallix3Banner[] = {
 } // namespace
 
 const NumbererBuild tallix3Build = {
-    "tallix3", tallix3Banner, "in %s, page %d, row %d", false,
-    true,      false,         nb_linePass,              nb_lineTocClose,
+    .programName = "tallix3",
+    .banner = tallix3Banner,
+    .locationFormat = "in %s, page %d, row %d",
+    .fontNameIgnoresCase = false,
+    .stepsOldWithoutNumber = true,
+    .listsReportOutOfMemory = false,
+    .documentPass = nb_linePass,
+    .tocClose = nb_lineTocClose,
 };
 
 } // namespace tallix

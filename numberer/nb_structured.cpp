@@ -392,8 +392,14 @@ const char* const tallixBanner[] = {
 } // namespace
 
 const NumbererBuild tallixBuild = {
-    "tallix", tallixBanner, "in %s, page %d, line %d", true,
-    false,    true,         nb_documentPass,           nb_tocClose,
+    .programName = "tallix",
+    .banner = tallixBanner,
+    .locationFormat = "in %s, page %d, line %d",
+    .fontNameIgnoresCase = true,
+    .stepsOldWithoutNumber = false,
+    .listsReportOutOfMemory = true,
+    .documentPass = nb_documentPass,
+    .tocClose = nb_tocClose,
 };
 
 } // namespace tallix

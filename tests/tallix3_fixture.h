@@ -27,7 +27,8 @@ inline std::string rows(const std::vector<std::string>& lines) {
     std::string out;
     char font = '1';
     for (const std::string& line : lines) {
-        if (line.size() > 1 && line[0] == '\\' && (std::isalpha(static_cast<unsigned char>(line[1])) || line[1] == '=')) {
+        if (line.size() > 1 && line[0] == '\\' &&
+            (std::isalpha(static_cast<unsigned char>(line[1])) || line[1] == '=')) {
             out += line + "\n"; // a control line
             if (line[1] == '=') font = '1';
             continue;

@@ -53,15 +53,13 @@ TEST_F(LineRows, ChangedNumbersMoveTheRowsAboveAndBelow) {
     check({
         {"E9 becoming E10 opens a column in every other row",
          kHead + std::string("\\+      a b\n") + rows({"{E=9}, {E}9 z"}) + "\\-        c\n",
-         kHead + std::string("\\+      a\\  b\n") + rows({"{E=9}, {E}10 z"}) +
-             "\\-       \\  c\n"},
+         kHead + std::string("\\+      a\\  b\n") + rows({"{E=9}, {E}10 z"}) + "\\-       \\  c\n"},
         {"a number that shrinks closes the column where the other rows hold nothing",
          kHead + std::string("\\+      a  b\n") + rows({"{E=0}, {E}10 z"}) + "\\-          c\n",
          kHead + std::string("\\+      a b\n") + rows({"{E=0}, {E}1 z"}) + "\\-         c\n"},
         {"and keeps it empty where they hold a character",
          kHead + std::string("\\+      ab b\n") + rows({"{E=0}, {E}10 z"}) + "\\-          c\n",
-         kHead + std::string("\\+      ab b\n") + rows({"{E=0}, {E}1\\  z"}) +
-             "\\-          c\n"},
+         kHead + std::string("\\+      ab b\n") + rows({"{E=0}, {E}1\\  z"}) + "\\-          c\n"},
         // Only the main row is scanned: the variables of the other rows
         // move with it and keep their text.
         {"variables above and below are not numbered but moved",
@@ -88,8 +86,8 @@ TEST_F(LineRows, EscapesAndFontsComeBackAsTheyWere) {
         {"numbers after a control cell or an escaped byte are in font 1",
          kHead + std::string("\\2E\\A \\1x\n\\2E=7\\1, \\2E\\Fy \\1x\n"),
          ldoc({"{E}1 x", "{E=7}, {E}8 x"})},
-        {"a row left beginning with a control cell keeps reading as a row",
-         ldoc({"{?}\\[x"}), kHead + std::string("\\1\\[x\n")},
+        {"a row left beginning with a control cell keeps reading as a row", ldoc({"{?}\\[x"}),
+         kHead + std::string("\\1\\[x\n")},
         {"a row left beginning with the format line's letters keeps reading as a row",
          ldoc({"{P}", "{?}qm"}), kHead + std::string("\\2P\n\\1\\1qm\n")},
         {"trailing hard blanks are padding and go", ldoc({"{E}\\ \\ "}), ldoc({"{E}1"})},
@@ -98,15 +96,15 @@ TEST_F(LineRows, EscapesAndFontsComeBackAsTheyWere) {
 
 TEST_F(LineRows, RowsWithoutAMainRowAreWrittenBackAsTheyWere) {
     check({
-        {"a file that ends among upper rows",
-         kHead + std::string("x \\2E\n\\+E\\ \n\\+\\1y"),
+        {"a file that ends among upper rows", kHead + std::string("x \\2E\n\\+E\\ \n\\+\\1y"),
          kHead + std::string("x \\2E\\11\n\\+E\\ \n\\+\\1y\n")},
-        {"upper rows that an end of block follows",
-         ldoc({"\\+{E}\\ ", "\\=", "x {E}"}), ldoc({"\\+{E}\\ ", "\\=", "x {E}1"})},
+        {"upper rows that an end of block follows", ldoc({"\\+{E}\\ ", "\\=", "x {E}"}),
+         ldoc({"\\+{E}\\ ", "\\=", "x {E}1"})},
         {"upper rows that a lower row follows, which keeps its mark",
          ldoc({"\\+{E}\\ ", "\\-{E}\\ ", "x {E}"}), ldoc({"\\+{E}\\ ", "\\-{E}\\ ", "x {E}1"})},
         {"a last line without a line feed is written with one",
-         kHead + std::string("a \\2E\\1.\n\\+b\nc \\2E\\1."), kHead + std::string("a \\2E\\11.\n\\+b\nc \\2E\\12.\n")},
+         kHead + std::string("a \\2E\\1.\n\\+b\nc \\2E\\1."),
+         kHead + std::string("a \\2E\\11.\n\\+b\nc \\2E\\12.\n")},
     });
 }
 

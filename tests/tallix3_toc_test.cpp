@@ -28,20 +28,21 @@ class LineContents : public LineBook {
 
 TEST_F(LineContents, GroupsGetThePageOfTheirDocumentAtTheColumn) {
     const std::string head = "\\1qm\n\\U1STANDARD\n\\U2COUNTER\n\\pPS3\n\\=\n";
-    dir.write("A.QMK", head + rows({"{H} One", "text", "{H} A heading that is much longer than the column",
-                                    "\\+ x", "{S} Sub", "end\f", "\\pL66", "{H} Two"}));
+    dir.write("A.QMK",
+              head + rows({"{H} One", "text", "{H} A heading that is much longer than the column",
+                           "\\+ x", "{S} Sub", "end\f", "\\pL66", "{H} Two"}));
     dir.write("B.QMK", "\\1qm\n\\U2COUNTER\n\\pPS9\n\\=\n" + rows({"{H} Three"}));
     runOk({"A", "B", "-THS", "-C40"});
     EXPECT_EQ(dir.read("A.QMK"),
               head + rows({"{H}1 One", "text", "{H}2 A heading that is much longer than the column",
                            "\\+ \\ \\ \\ x", "{S}2.1 Sub", "end\f", "\\pL66", "{H}3 Two"}));
-    EXPECT_EQ(dir.read("A.TBL"),
-              "\\1qm\n\\U1STANDARD\n\\U2COUNTER\n\\pPS3\n"
-              "\\2H\\11 One" + hb(32) + "\\[3\n" +
-                  "\\2H\\12 A heading that is much longer than the column\\ \\[3\n" +
-                  "\\+ \\ \\ \\ x\n\\2S\\12.1 Sub" + hb(30) + "\\[3\n" + "\\pL66\n" +
-                  "\\2H\\13 Two" + hb(32) + "\\[4\n" + "\\2H\\14 Three" + hb(30) + "\\[9\n" +
-                  "\\=");
+    EXPECT_EQ(
+        dir.read("A.TBL"),
+        "\\1qm\n\\U1STANDARD\n\\U2COUNTER\n\\pPS3\n"
+        "\\2H\\11 One" +
+            hb(32) + "\\[3\n" + "\\2H\\12 A heading that is much longer than the column\\ \\[3\n" +
+            "\\+ \\ \\ \\ x\n\\2S\\12.1 Sub" + hb(30) + "\\[3\n" + "\\pL66\n" + "\\2H\\13 Two" +
+            hb(32) + "\\[4\n" + "\\2H\\14 Three" + hb(30) + "\\[9\n" + "\\=");
     // A second run finds the same numbers and pages.
     const std::string toc = dir.read("A.TBL");
     runOk({"A", "B", "-THS", "-C40"});

@@ -86,8 +86,10 @@ const std::vector<Case> kCases = {
       "{S}II.4 {<five=}3.5.", "{H}III {<five=}II.3.5.",
       "{A=26}, {A}BA, {R=1989}, {R}mcmxc, {R=1999}, {R}mm."},
      {}},
-    {"a step in a footnote is numbered", {"x", "\\N", "{E}.", "\\=", "y {E}."},
-     {"x", "\\N", "{E}1.", "\\=", "y {E}2."}, {}},
+    {"a step in a footnote is numbered",
+     {"x", "\\N", "{E}.", "\\=", "y {E}."},
+     {"x", "\\N", "{E}1.", "\\=", "y {E}2."},
+     {}},
 };
 
 class LineVariables : public LineBook {
@@ -207,8 +209,7 @@ struct ErrorCase {
 
 TEST_F(LineVariables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
     const std::vector<ErrorCase> cases = {
-        {"a definition without =", ldoc({"x {>lab} y"}), "= expected",
-         "in DOC.QMK, page 1, row 1"},
+        {"a definition without =", ldoc({"x {>lab} y"}), "= expected", "in DOC.QMK, page 1, row 1"},
         {"a reference without its label", ldoc({"{<1}"}), "Letter expected",
          "in DOC.QMK, page 1, row 1"},
         {"a definition without its letter", ldoc({"{>lab=1}"}), "Letter expected",
@@ -227,8 +228,9 @@ TEST_F(LineVariables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
          "Unexpected character", "in DOC.QMK, page 1, row 6"},
         {"after page ends", ldoc({"a", "b\f", "c", "d\f", "{1}."}), "Unexpected character",
          "in DOC.QMK, page 3, row 1"},
-        {"on the page the document starts with", ldoc({"{1}."}, "\\1qm\n\\pPS5\n\\U2COUNTER\n\\=\n"),
-         "Unexpected character", "in DOC.QMK, page 5, row 1"},
+        {"on the page the document starts with",
+         ldoc({"{1}."}, "\\1qm\n\\pPS5\n\\U2COUNTER\n\\=\n"), "Unexpected character",
+         "in DOC.QMK, page 5, row 1"},
         {"in a footnote", ldoc({"x", "\\N", "{1}.", "\\="}), "Unexpected character",
          "in header, footer or footnote"},
         {"after a page end in a footnote", ldoc({"x", "\\N", "a\f", "\\=", "{1}."}),
