@@ -3,7 +3,7 @@
 // directory to run in.
 #pragma once
 
-#include "tests/e2e_support.h"
+#include "tests/tallix_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,24 +66,11 @@ inline std::string ldoc(const std::vector<std::string>& lines, const std::string
     return head + rows(lines);
 }
 
-// A scratch directory holding a style file, with a runner for tallix3.
-class LineBook : public ::testing::Test {
+// A scratch book directory with a runner for tallix3.
+class LineBook : public tallixtest::Book {
   protected:
-    void SetUp() override {
-#ifndef HAVE_TALLIX3
-        GTEST_SKIP() << "tallix3 is not built";
-#endif
-    }
-    e2e::RunResult tallix3(const std::vector<std::string>& args) {
-        return e2e::run(e2e::program("tallix3"), args, dir.path(), "", 30);
-    }
-    // Runs tallix3 and expects a complete run.
-    void runOk(const std::vector<std::string>& args) {
-        e2e::RunResult r = tallix3(args);
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        ASSERT_NE(r.out.find("Renumbering complete.\n"), std::string::npos) << r.out;
-    }
-    e2e::ScratchDir dir;
+    LineBook() : Book("tallix3") {}
+    e2e::RunResult tallix3(const std::vector<std::string>& args) { return tallix(args); }
 };
 
 } // namespace tallix3test

@@ -1,8 +1,6 @@
-// Nothing is lost in tallix3 either: a run that fails while writing, or is
-// killed, leaves every document complete with its backup or untouched; a
-// malformed line document ends in a report or a complete run, never a
-// crash, a hang or an overrun, and a complete run's output is a fixed
-// point of the next run.
+// A malformed line document ends in a report or a complete run, never a
+// crash, a hang or an overrun, and a complete run's output is a fixed point
+// of the next run.
 #include "tests/tallix3_fixture.h"
 
 #include <string>
@@ -25,46 +23,7 @@ class LineSafety : public LineBook {
         LineBook::SetUp();
         if (!IsSkipped()) dir.write("CONFIG.NUM", "E - 1 . 1\nH - 1 . 1\n");
     }
-    // Runs tallix3 under a file-size limit, so that writing a large file
-    // fails part-way. With `ignoreSignal` the write reports an error;
-    // without it the process is killed at that moment.
-    e2e::RunResult limited(const std::vector<std::string>& args, bool ignoreSignal) {
-        std::string cmd = std::string(ignoreSignal ? "trap '' XFSZ; " : "") +
-                          "ulimit -f 64; exec '" + e2e::program("tallix3") + "'";
-        for (const std::string& a : args)
-            cmd += " " + a;
-        return e2e::run("/bin/sh", {"-c", cmd}, dir.path(), "", 60);
-    }
-    std::string bigDocument() {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 4000; ++i)
-            lines.push_back("A row with an equation {E} and some more text to fill it.");
-        return ldoc(lines);
-    }
 };
-
-TEST_F(LineSafety, AWriteThatFailsInPassTwoRestoresTheDocument) {
-    const std::string small = ldoc({"{E}."}), big = bigDocument();
-    dir.write("A.QMK", small);
-    dir.write("B.QMK", big);
-    e2e::RunResult r = limited({"A", "B"}, true);
-    EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.out.find("\nTALLIX ERROR: "), std::string::npos) << r.out;
-    EXPECT_EQ(dir.read("A.QMK"), ldoc({"{E}1."}));
-    EXPECT_EQ(dir.read("A.OLD"), small);
-    EXPECT_EQ(dir.read("B.QMK"), big);
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.OLD", "A.QMK", "B.QMK", "CONFIG.NUM"}));
-}
-
-TEST_F(LineSafety, AProcessKilledWhileWritingLeavesTheDocumentUntouched) {
-    const std::string big = bigDocument(), old = "an earlier backup\n";
-    dir.write("B.QMK", big);
-    dir.write("B.OLD", old);
-    e2e::RunResult r = limited({"B"}, false);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(dir.read("B.QMK"), big);
-    EXPECT_EQ(dir.read("B.OLD"), old);
-}
 
 TEST_F(LineSafety, MalformedDocumentsEndInAReportOrACompleteRunThatIsAFixedPoint) {
     const std::string full =
@@ -111,21 +70,7 @@ TEST_F(LineSafety, MalformedDocumentsEndInAReportOrACompleteRunThatIsAFixedPoint
     }
     for (const auto& [name, text] : inputs) {
         SCOPED_TRACE(name);
-        dir.write("DOC.QMK", text);
-        if (dir.exists("DOC.OLD")) std::remove(dir.file("DOC.OLD").c_str());
-        e2e::RunResult r = tallix3({"DOC"});
-        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out << r.err;
-        if (r.exitCode == 0) {
-            EXPECT_EQ(dir.read("DOC.OLD"), text);
-            const std::string once = dir.read("DOC.QMK");
-            r = tallix3({"DOC"});
-            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-            EXPECT_EQ(dir.read("DOC.QMK"), once);
-        } else {
-            EXPECT_NE(r.out.find("\nTALLIX ERROR: "), std::string::npos) << r.out;
-            EXPECT_EQ(dir.read("DOC.QMK"), text);
-            EXPECT_FALSE(dir.exists("DOC.OLD"));
-        }
+        expectReportOrCompleteRun(text, true);
     }
 }
 

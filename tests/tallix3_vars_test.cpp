@@ -1,9 +1,8 @@
-// Counter variables through whole tallix3 runs, on line-format twins of the
-// structured build's cases: each is a one-document book whose rewritten
-// text is compared byte for byte with the text worked out by hand, then run
-// again to show that the output is a fixed point. The numbers, labels,
-// reference files and messages are those of the structured build, with
-// rows in place of lines.
+// Counter variables through whole tallix3 runs, where the line build goes
+// its own way (tallix_twins_test.cpp has what both builds do alike): each
+// case is a one-document book whose rewritten text is compared byte for
+// byte with the text worked out by hand, then run again to show that the
+// output is a fixed point.
 #include "tests/tallix3_fixture.h"
 
 #include <string>
@@ -14,22 +13,7 @@ namespace {
 using tallix3test::kHead;
 using tallix3test::ldoc;
 using tallix3test::LineBook;
-
-std::string report(const std::string& message, const std::string& detail) {
-    return "\nTALLIX ERROR: " + message + " " + detail + ".\n";
-}
-
-const char* kStyles = "* counters of the cases\n"
-                      "E - 1 . 1\n"
-                      "D - 1 . 0\n"
-                      "C - 1 . 1\n"
-                      "K C 1 : 2\n"
-                      "X P 1 . 1\n"
-                      "H - I . 1\n"
-                      "S H 1 . 2\n"
-                      "Q S 1 . 1\n"
-                      "A - A . 1\n"
-                      "R - i . 1\n";
+using tallixtest::report;
 
 struct Case {
     const char* name;
@@ -38,53 +22,17 @@ struct Case {
     std::vector<std::string> options;
 };
 
+// The cases of this build alone (tallix_twins_test.cpp has those of both).
 const std::vector<Case> kCases = {
-    {"steps are numbered", {"{E}, {E}, {E}."}, {"{E}1, {E}2, {E}3."}, {}},
-    {"numbers are kept", {"{E}1, {E}2, {E}3."}, {"{E}1, {E}2, {E}3."}, {}},
-    {"a reference to no number gains a mark", {"{E}1 and {e}9."}, {"{E}1 and {e}9{?}."}, {}},
-    {"a setting is kept and continues the count",
-     {"see {e}1, {E}1, {E=4}, {E}."},
-     {"see {e}1, {E}1, {E=4}, {E}5."},
-     {}},
     {"a setting starts a generation of old numbers",
      {"{e}2 {E}1, {E}2, {E=10}, {e}2 {E}2."},
      {"{e}2 {E}1, {E}2, {E=10}, {e}11 {E}11."},
-     {}},
-    {"a mark alone vanishes", {"a {?}b"}, {"a b"}, {}},
-    {"a letter takes the word after it as its number", {"{E}quation"}, {"{E}1"}, {}},
-    {"the page counter loses its number", {"{P}12."}, {"{P}."}, {}},
-    {"a label used before its definition gains its number",
-     {"see {<lab}, then", "{E>lab=E}."},
-     {"see {<lab=}1, then", "{E}1{>lab=E}."},
-     {}},
-    {"a label reference keeps its place on later runs",
-     {"see {<lab=}7, {E}{>lab=E}."},
-     {"see {<lab=}1, {E}1{>lab=E}."},
-     {}},
-    {"unknown labels keep their text and gain a mark",
-     {"see {<nowhere}, {<gone=}3."},
-     {"see {<nowhere?}, {<gone=}3{?}."},
-     {}},
-    {"a label whose number is empty in its context gains nothing",
-     {"{D>d=D}, {<d}."},
-     {"{D>d=D}, {<d}."},
-     {}},
-    {"other separators of the style file are read back",
-     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
-     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
      {}},
     // The page counter steps before the variables of the group whose row
     // ends the page.
     {"a counter under the page counter restarts on each page",
      {"{X}, on page one", "the last row\f", "{X}."},
      {"{X}1, on page one", "the last row\f", "{X}1."},
-     {}},
-    {"styles and elision",
-     {"{H=1}, {H} {S=2}, {S} {Q}, {Q}, {Q}, {Q}, {Q}{>five=Q}; {<five}.", "{S} {<five}.",
-      "{H} {<five}.", "{A=26}, {A}, {R=1989}, {R}, {R=1999}, {R}."},
-     {"{H=1}, {H}II {S=2}, {S}II.3 {Q}1, {Q}2, {Q}3, {Q}4, {Q}5{>five=Q}; {<five=}5.",
-      "{S}II.4 {<five=}3.5.", "{H}III {<five=}II.3.5.",
-      "{A=26}, {A}BA, {R=1989}, {R}mcmxc, {R=1999}, {R}mm."},
      {}},
     {"a step in a footnote is numbered",
      {"x", "\\N", "{E}.", "\\=", "y {E}."},
@@ -96,22 +44,14 @@ class LineVariables : public LineBook {
   protected:
     void SetUp() override {
         LineBook::SetUp();
-        if (!IsSkipped()) dir.write("CONFIG.NUM", kStyles);
+        if (!IsSkipped()) dir.write("CONFIG.NUM", tallixtest::kCaseStyles);
     }
 };
 
 TEST_F(LineVariables, EachCaseIsRewrittenAndThenStaysAsItIs) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string input = ldoc(c.input), output = ldoc(c.output);
-        dir.write("DOC.QMK", input);
-        std::vector<std::string> args = {"DOC"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        runOk(args);
-        EXPECT_EQ(dir.read("DOC.QMK"), output);
-        EXPECT_EQ(dir.read("DOC.OLD"), input);
-        runOk(args);
-        EXPECT_EQ(dir.read("DOC.QMK"), output);
+        expectRewrite(ldoc(c.input), ldoc(c.output), c.options);
     }
 }
 
@@ -127,31 +67,6 @@ TEST_F(LineVariables, AStepInsertedBetweenNumberedOnesIsARedefinition) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(dir.read("DOC.QMK"), input);
-}
-
-TEST_F(LineVariables, RemovalLeavesBareNumbersAndTheMarksOfUnresolvedReferences) {
-    const std::string input =
-        ldoc({"{E}12, {>lab=E}x {<lab}, {e}9{?}, {e}12, {<gone=}3, and {<none}."});
-    dir.write("DOC.QMK", input);
-    runOk({"DOC", "-R"});
-    EXPECT_EQ(dir.read("DOC.QMK"), input);
-    EXPECT_FALSE(dir.exists("DOC.OLD"));
-    EXPECT_EQ(dir.read("DOC.NEW"), ldoc({"1, x 1, 9{?}, 1, 3{?}, and {?}."}));
-}
-
-TEST_F(LineVariables, LabelsResolveAcrossDocumentsAndRuns) {
-    dir.write("A.QMK", ldoc({"see {<later} and {<other}.", "{E>later=E}."}));
-    dir.write("B.QMK", ldoc({"{E>other=E}."}));
-    runOk({"A", "B"});
-    EXPECT_EQ(dir.read("A.QMK"), ldoc({"see {<later=}1 and {<other=}2.", "{E}1{>later=E}."}));
-    EXPECT_EQ(dir.read("B.QMK"), ldoc({"{E}2{>other=E}."}));
-    EXPECT_EQ(dir.read("A.NUM"), "later E 1\nother E 2\n");
-
-    dir.write("C.QMK", ldoc({"as in {<other}."}));
-    runOk({"C", "-NA"});
-    EXPECT_EQ(dir.read("C.QMK"), ldoc({"as in {<other=}2."}));
-    EXPECT_EQ(dir.read("A.NUM"), "later E 1\nother E 2\n");
-    EXPECT_FALSE(dir.exists("C.NUM"));
 }
 
 TEST_F(LineVariables, TheCounterFontIsFoundPerPassByItsExactName) {
@@ -207,23 +122,10 @@ struct ErrorCase {
     const char* location;
 };
 
-TEST_F(LineVariables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
+// Where the locations of this build lead (tallix_twins_test.cpp has the
+// errors of both).
+TEST_F(LineVariables, SyntaxErrorsCarryTheirLocation) {
     const std::vector<ErrorCase> cases = {
-        {"a definition without =", ldoc({"x {>lab} y"}), "= expected", "in DOC.QMK, page 1, row 1"},
-        {"a reference without its label", ldoc({"{<1}"}), "Letter expected",
-         "in DOC.QMK, page 1, row 1"},
-        {"a definition without its letter", ldoc({"{>lab=1}"}), "Letter expected",
-         "in DOC.QMK, page 1, row 1"},
-        {"a definition without any label", ldoc({"{>}"}), "Letter expected",
-         "in DOC.QMK, page 1, row 1"},
-        {"a digit in the counter font", ldoc({"{1}"}), "Unexpected character",
-         "in DOC.QMK, page 1, row 1"},
-        {"a setting without its number", ldoc({"{E=}."}), "Number expected",
-         "in DOC.QMK, page 1, row 1"},
-        {"a reference with = and no number", ldoc({"{<lab=}."}), "Number expected",
-         "in DOC.QMK, page 1, row 1"},
-        {"two steps with one old number", ldoc({"{E}1, {E}1."}), "Redefinition of counter",
-         "in DOC.QMK, page 1, row 1"},
         {"after rows above and below", ldoc({"a", "\\+b", "c", "\\-d", "\\+e", "{1}."}),
          "Unexpected character", "in DOC.QMK, page 1, row 6"},
         {"after page ends", ldoc({"a", "b\f", "c", "d\f", "{1}."}), "Unexpected character",
@@ -251,19 +153,6 @@ TEST_F(LineVariables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
         EXPECT_EQ(dir.read("DOC.QMK"), c.document);
         EXPECT_FALSE(dir.exists("DOC.OLD"));
     }
-}
-
-TEST_F(LineVariables, AnErrorInALaterDocumentNamesItAndTouchesNoDocument) {
-    const std::string first = ldoc({"{E}."});
-    dir.write("A.QMK", first);
-    dir.write("B.QMK", ldoc({"{E}1, {E}1."}));
-    e2e::RunResult r = tallix3({"A", "B"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find(report("Redefinition of counter", "in B.QMK, page 1, row 1")),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(dir.read("A.QMK"), first);
-    EXPECT_FALSE(dir.exists("A.OLD"));
 }
 
 } // namespace
