@@ -9,7 +9,6 @@
 namespace {
 
 using tallix3test::kHead;
-using tallix3test::ldoc;
 using tallix3test::LineBook;
 
 // A literal's bytes, NULs included.

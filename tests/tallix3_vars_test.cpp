@@ -10,7 +10,6 @@
 
 namespace {
 
-using tallix3test::kHead;
 using tallix3test::ldoc;
 using tallix3test::LineBook;
 using tallixtest::report;
