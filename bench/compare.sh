@@ -49,6 +49,14 @@ else
 fi
 num="$work/num"; mkdir -p "$num"; cp "$here"/../examples/numbering/* "$num"/
 run example-numbers "$num" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -R"
+if [ -x "$old/tallix3" ] && [ -x "$new/tallix3" ]; then
+    num3="$work/num3"; mkdir -p "$num3"; cp "$here"/../examples/numbering3/* "$num3"/
+    run example-numbers3 "$num3" "PROGtallix3 CHAP1 CHAP2 -THS" "PROGtallix3 CHAP1 CHAP2 -THS" \
+        "PROGtallix3 CHAP1 CHAP2 -R"
+    python3 "$here/numbook.py" "$work/nbook" 2 >/dev/null
+    run bench-numbers3 "$work/nbook/line" "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS" \
+        "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS"
+fi
 
 big="$work/big"; mkdir -p "$big"
 REPEAT=1 KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
