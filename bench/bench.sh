@@ -1,6 +1,7 @@
 #!/bin/bash
 # Times an automatic index run over a large structured-format book beside
-# `wc -w` over the same files (each the fastest of REPEAT=3 runs), and reports vorlex's peak memory; then the
+# `wc -w` over the same files (each the fastest of REPEAT=3 runs, taking
+# turns with the other build), and reports vorlex's peak memory; then the
 # same for vorlex3 over the book's line-format twin.
 #
 # The book is made from the licence texts every Debian system ships: their
@@ -76,50 +77,54 @@ cd "$work"
 calc() { awk "BEGIN { print $1 }"; }
 now() { date +%s.%N; }
 
-# bench NAME DIR: wc -w and NAME -a over the chapters in DIR, side by side,
-# each the fastest of REPEAT runs (3 unless set: a run placed on a slower
-# core would decide a ratio otherwise); prints the two times, the peak
-# memory (kB), the chapters and the bytes. Leaves DIR/BOOK.NDX.
-bench() {
+# Every run on the core this script started on, where taskset is there: a
+# run placed on a slower core would decide a ratio otherwise.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "$(awk '{ print $39 }' /proc/$$/stat)"); fi
+
+# once NAME DIR: wc -w and NAME -a over the chapters in DIR, side by side;
+# prints the two times and the peak memory (kB). Leaves DIR/BOOK.NDX.
+once() {
     local name="$1" dir="$2"
     (
         cd "$dir"
         files=(CH*.QMK)
-        size=$(cat "${files[@]}" | wc -c)
-        best_wc="" best_run="" peak=0
-        for _ in $(seq "${REPEAT:-3}"); do
-            t0=$(now); wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
-            if [ -x /usr/bin/time ]; then
-                /usr/bin/time -v -o run.time "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out
-                t2=$(now)
-                peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' run.time)
-            else
-                # Without GNU time (Debian package "time"), sample the peak the
-                # kernel keeps for the process while it runs.
-                "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out &
-                pid=$! peak=0
-                while [ -r /proc/$pid/status ]; do
-                    hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$pid/status 2>/dev/null || true)
-                    [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
-                    sleep 0.01
-                done
-                wait $pid
-                t2=$(now)
-            fi
-            rm -f BOOK.OLD # each run writes the index afresh
-            mv BOOK.NDX BOOK.RUN
-            best_wc=$(calc "$t1 - $t0" | awk -v b="$best_wc" '{ print (b == "" || $1 < b) ? $1 : b }')
-            best_run=$(calc "$t2 - $t1" | awk -v b="$best_run" '{ print (b == "" || $1 < b) ? $1 : b }')
-        done
-        mv BOOK.RUN BOOK.NDX
-        echo "$best_wc $best_run $peak ${#files[@]} $size"
+        rm -f BOOK.NDX BOOK.OLD # each run writes the index afresh
+        t0=$(now); "${pin[@]}" wc -w "${files[@]}" | tail -1 >/dev/null; t1=$(now)
+        if [ -x /usr/bin/time ]; then
+            "${pin[@]}" /usr/bin/time -v -o run.time "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out
+            t2=$(now)
+            peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' run.time)
+        else
+            # Without GNU time (Debian package "time"), sample the peak the
+            # kernel keeps for the process while it runs.
+            "${pin[@]}" "$bin/$name" "${files[@]}" -i BOOK -b "" -a >run.out &
+            pid=$! peak=0
+            while [ -r /proc/$pid/status ]; do
+                hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$pid/status 2>/dev/null || true)
+                [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+                sleep 0.01
+            done
+            wait $pid
+            t2=$(now)
+        fi
+        echo "$(calc "$t1 - $t0") $(calc "$t2 - $t1") $peak"
     )
 }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-read -r wc_s vx_s peak chapters size < <(bench vorlex "$work")
-read -r wc3_s vx3_s peak3 chapters3 size3 < <(bench vorlex3 "$work/line")
-printf 'book: %d chapters, %.1f MB; line-format twin: %d chapters, %.1f MB\n' "$chapters" \
-  "$(calc "$size / 1048576")" "$chapters3" "$(calc "$size3 / 1048576")"
+# The two builds take turns, REPEAT times (3 unless set); each time is the
+# fastest of its turns.
+wc_s="" vx_s="" wc3_s="" vx3_s=""
+for _ in $(seq "${REPEAT:-3}"); do
+    read -r w v peak < <(once vorlex "$work")
+    wc_s=$(min "$wc_s" "$w"); vx_s=$(min "$vx_s" "$v")
+    read -r w v peak3 < <(once vorlex3 "$work/line")
+    wc3_s=$(min "$wc3_s" "$w"); vx3_s=$(min "$vx3_s" "$v")
+done
+size=$(cat CH*.QMK | wc -c); size3=$(cat line/CH*.QMK | wc -c)
+printf 'book: %d chapters, %.1f MB; line-format twin: %d chapters, %.1f MB\n' "$(ls CH*.QMK | wc -l)" \
+  "$(calc "$size / 1048576")" "$(ls line/CH*.QMK | wc -l)" "$(calc "$size3 / 1048576")"
 
 written() { tail -c 200 "$1" | tr '\r' '\n' | grep 'words written' | tail -1 || true; }
 echo "vorlex:  $(written run.out)"
