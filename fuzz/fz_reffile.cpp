@@ -1,4 +1,4 @@
-// links: numberer sdoc screen platform
+// links: numberer_structured numberer sdoc screen platform
 // dict: reffile
 // seeds: fuzz/seeds/reffile/*
 //

@@ -1,4 +1,4 @@
-// links: numberer sdoc screen platform
+// links: numberer_structured numberer sdoc screen platform
 // runs: tallix
 // dict: sdoc
 // seeds: examples/numbering/*.QMK fuzz/seeds/documents/*

@@ -17,7 +17,7 @@
 
 #include "fuzz/fz_report.h"
 #include "numberer/nb_build.h"
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 #include "numberer/nb_run.h"
 #include "tests/e2e_support.h"
 

@@ -1,4 +1,4 @@
-// links: numberer sdoc screen platform
+// links: numberer_structured numberer sdoc screen platform
 // dict: styles
 // seeds: examples/numbering/CONFIG.NUM fuzz/seeds/styles/*
 //

@@ -1,4 +1,4 @@
-// links: numberer sdoc screen platform
+// links: numberer_structured numberer sdoc screen platform
 // dict: sdoc
 // seeds: examples/*.QMK examples/numbering/*.QMK fuzz/seeds/documents/*
 //
@@ -14,7 +14,7 @@
 
 #include "fuzz/fz_report.h"
 #include "numberer/nb_build.h"
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 #include "numberer/nb_run.h"
 
 namespace {

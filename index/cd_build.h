@@ -6,6 +6,8 @@
 // program links the format it reads and no other.
 #pragma once
 
+#include "screen/sc_build.h"
+
 namespace vorlex {
 
 class IndexFormat;
@@ -24,8 +26,7 @@ enum class ShownLength {
 
 struct IndexBuild {
     const char* programName;   // "vorlex" or "vorlex3"
-    const IndexFormat* format; // documents, dictionaries and the index document; null
-                               // while the build has none
+    const IndexFormat* format; // documents, dictionaries and the index document
 
     SysdirSource sysdirSource;
     const char* sysdirMarker;   // marker file of the system directory ("qm.cs")
@@ -48,6 +49,10 @@ struct IndexBuild {
     int separatorMatch;       // separator bytes compared by Word() and flip()
     int separatorPrefixMatch; // separator bytes compared by phrasePrefix() and unflip()
     ShownLength shownLength;  // how nchar() counts
+
+    // The toolkit's differences: driver calls, font changes on the screen,
+    // configuration keys.
+    ScreenBuild screen;
 };
 
 extern const IndexBuild vorlexBuild;

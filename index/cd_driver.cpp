@@ -10,6 +10,7 @@
 #include "index/cd_run.h"
 #include "index/cd_write.h"
 #include "index/if_checks.h"
+#include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
 #include "screen/dr_collate.h"
@@ -194,7 +195,7 @@ void cd_setFatalIndexWriter(void (*writeIndex)()) {
 
 void error(const char* where, const char* message, const char* argument) {
     static bool failing = false;
-    // The interactive screen is closed here once it exists.
+    if_term();
     dr_sysdir(0);
     cd_report(where, message, argument);
     if (!failing && fatalIndexWriter) {
@@ -206,6 +207,7 @@ void error(const char* where, const char* message, const char* argument) {
 }
 
 int cd_main(int argc, char** argv) {
+    delete processRun; // a run before this one in the same process
     processRun = new Run;
     Run& run = *processRun;
     RunSettings& settings = run.settings;
@@ -215,15 +217,17 @@ int cd_main(int argc, char** argv) {
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
     if (!settings.automatic) {
-        // Display start-up, screen and file dialog come here.
-        std::puts(ms_noInteractive);
+        if_startup();
+        if_init();
+        int count = if_getfiles(settings.inputFiles, MAXINPUTFILES, settings.indexFile,
+                                settings.boringFile, settings.firstPage);
+        if_term();
+        if (count == 0) return 0;
+        std::puts(ms_noReview); // the word review comes next
+        std::fflush(stdout);
         return 1;
     }
     if (settings.inputFiles.empty()) return 0;
-    if (!build().format) {
-        std::puts(ms_noLineFormat); // the build's format is not built yet
-        return 1;
-    }
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
     cd_readDict(run, settings.boringFile, DICT_BORING);

@@ -1,4 +1,4 @@
-#include "index/cd_write.h"
+#include "index/cd_structured.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "index/cd_build.h"
 #include "index/cd_driver.h"
 #include "index/cd_run.h"
-#include "index/cd_structured.h"
+#include "index/cd_write.h"
 #include "index/ha_table.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"

@@ -1,4 +1,4 @@
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_table.h"
-#include "numberer/nb_toc.h"
+#include "numberer/nb_toc_structured.h"
 #include "numberer/nb_var.h"
 #include "numberer/nb_warn.h"
 #include "sdoc/sd_read.h"
@@ -83,12 +83,17 @@ bool isDigitChar(int c);
 
 // A font name as read (escape pairs resolved), written so that it reads
 // back the same: also as a name, not as a number, when it begins like one
-// ("\6", "-\5"), and whole when it begins with white space.
+// ("\6", "-\5", "\+"), and whole when it begins with white space.
 void printName(SdOutput* out, const std::string& name) {
     if (!out) return;
     size_t digitAt = !name.empty() && (name[0] == '-' || name[0] == '+') ? 1 : 0;
     bool numberLike =
         digitAt < name.size() && isDigitChar(static_cast<unsigned char>(name[digitAt]));
+    // A sign alone would be read as the start of a number without digits.
+    if (name.size() == 1 && digitAt == 1) {
+        numberLike = true;
+        digitAt = 0;
+    }
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         // White space of any kind: a name is looked for past it.
@@ -425,5 +430,30 @@ void nb_tocClose(TextOutput& toc) {
     }
     toc_writeClosing(out);
 }
+
+// The description of `tallix`, the build for structured-format documents.
+
+namespace {
+
+const char* const tallixBanner[] = {
+    "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0",
+    "Numbers counter variables, resolves labels and references across documents,",
+    "and keeps the previous text of every document it rewrites.",
+    "Structured-format (format 4) documents.",
+    nullptr,
+};
+
+} // namespace
+
+const NumbererBuild tallixBuild = {
+    .programName = "tallix",
+    .banner = tallixBanner,
+    .locationFormat = "in %s, page %d, line %d",
+    .fontNameIgnoresCase = true,
+    .stepsOldWithoutNumber = false,
+    .listsReportOutOfMemory = true,
+    .documentPass = nb_documentPass,
+    .tocClose = nb_tocClose,
+};
 
 } // namespace tallix

@@ -1,4 +1,4 @@
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,10 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
         {"(FONT -x COUNTER)", "(FONT -x COUNTER )", NOFONT},
         {"(FONT 4 a\\)b 5 COUNTER 6 C)", "(FONT 4 a\\)b 5 COUNTER 6 C)", 5},
         {"(PGSTART -)", "(PGSTART -)", NOFONT},
+        // Names that would read back as numbers, or be passed over as
+        // white space, keep their escape.
+        {"(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER)", "(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER )", 9},
+        {"(FONT 1 \\\x0bv 2 \\\rr 3 \\+)", "(FONT 1 \\\x0bv 2 \\\rr 3 \\+ )", NOFONT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -83,6 +87,12 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
         EXPECT_FALSE(nextBlock(doc, &out, nullptr));
         EXPECT_EQ(out.text(), c.out);
         EXPECT_EQ(counterFont, c.font);
+        // Read again, the table comes back as it was written.
+        SdStringInput again(out.text());
+        SdStringOutput twice;
+        PassDocument second{again};
+        nextBlock(second, &twice, nullptr);
+        EXPECT_EQ(twice.text(), out.text());
     }
 }
 
