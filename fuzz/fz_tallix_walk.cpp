@@ -14,8 +14,8 @@
 
 #include "fuzz/fz_report.h"
 #include "numberer/nb_build.h"
-#include "numberer/nb_structured.h"
 #include "numberer/nb_run.h"
+#include "numberer/nb_structured.h"
 
 namespace {
 

@@ -51,10 +51,10 @@ TEST_F(Args, MissingArgumentFileIsFatal) {
 // word is refused whole, the NUL shown as "^@", before anything is read.
 TEST_F(Args, AWordHoldingANulByteIsRefused) {
     nbtest::ScratchCwd dir;
-    dir.write("LIST", std::string("ch1 CH2\0X.QMK ch3\n", 20));
+    dir.write("LIST", std::string("ch1 CH2\0X.QMK ch3\n", 18));
     dir.write("CH2", "a document");
     EXPECT_REPORT(expand({"@LIST"}), "\nTALLIX ERROR: Can't open file CH2^@X.QMK.\n");
-    dir.write("OPTS", std::string("ch1 -T\0\n", 9));
+    dir.write("OPTS", std::string("ch1 -T\0\n", 8));
     EXPECT_REPORT(expand({"@OPTS"}), "\nTALLIX ERROR: Can't open file -T^@.\n");
     Words words;
     std::string refused;

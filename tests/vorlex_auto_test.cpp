@@ -590,7 +590,7 @@ TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
         {"(FONT x STANDARD)(MAIN (BLOCK (PAR (T word (BOX (DIM 9 9)(T a", true},
         {")))(((\\", true},
         {std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 22), true},
-        {std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 26), false},
+        {std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 24), false},
         {"(FONT 1 STANDARD)(MAIN (BLOCK (NPARS 1)(PAR (T " + std::string(100000, 'q') + "))))",
          false},
         // Cut off after the last paragraph: the body is still open.
