@@ -64,7 +64,7 @@ void cd_readDict(const std::string& path, HashTable& table, int mode) {
     if (path.empty()) return;
     TextInput file;
     if (!file.open(path)) {
-        if (mode == DICT_PREVIOUS) return;
+        if (mode == DICT_PREVIOUS && file.absent()) return;
         error("cd_readDict", ms_openError, path.c_str());
     }
     if (runSettings.automatic) std::printf("%s %s...\n", ms_reading, path.c_str());

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
@@ -12,10 +14,12 @@
 #include "index/if_checks.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
+#include "platform/pl_replace.h"
 #include "screen/dr_collate.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
 #include "screen/ft_fonts.h"
+#include "sdoc/sd_tree.h"
 
 namespace vorlex {
 
@@ -29,9 +33,50 @@ namespace {
 
 void (*fatalIndexWriter)() = nullptr;
 
-// Writes the index from the word table as it stands.
-void writeIndex() {
-    cd_write(runSettings.indexFile, wordTable);
+// Writes the index from the word table as it stands, once: a fault while it
+// is written ends the run without starting it again.
+bool writeIndex() {
+    static bool begun = false;
+    if (begun) return false;
+    begun = true;
+    return cd_write(runSettings.indexFile, wordTable);
+}
+
+// The end of both fatal paths, after their report: nothing half written
+// stays, the index is written from the words collected so far, exit code 1.
+[[noreturn]] void endRun() {
+    pl_abandonReplacements();
+    if (fatalIndexWriter) fatalIndexWriter();
+    fflush(stdout);
+    std::exit(1);
+}
+
+// The format library's out-of-memory handler: its report is printed.
+void memoryExhausted() {
+    // The interactive screen is closed here once it exists.
+    dr_sysdir(0);
+    endRun();
+}
+
+// Memory that a throwing allocation could not get ends the run through the
+// fatal path; anything else thrown and never caught is a fault of ours,
+// which still leaves no temporary file behind.
+void uncaught() {
+    std::exception_ptr thrown = std::current_exception();
+    try {
+        if (thrown) std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        error("operator new", ms_memoryError, nullptr);
+    } catch (...) {
+    }
+    pl_abandonReplacements();
+    std::abort();
+}
+
+void installFatalPath() {
+    cd_setFatalIndexWriter([] { writeIndex(); });
+    sd_setOutOfMemoryHandler(memoryExhausted);
+    std::set_terminate(uncaught);
 }
 
 constexpr const char* DOCUMENT_EXTENSION = ".QMK";
@@ -207,20 +252,14 @@ void cd_setFatalIndexWriter(void (*writeIndex)()) {
 }
 
 void error(const char* where, const char* message, const char* argument) {
-    static bool failing = false;
     // The interactive screen is closed here once it exists.
     dr_sysdir(0);
     cd_report(where, message, argument);
-    if (!failing && fatalIndexWriter) {
-        failing = true;
-        fatalIndexWriter();
-    }
-    fflush(stdout);
-    std::exit(1);
+    endRun();
 }
 
 int cd_main(int argc, char** argv) {
-    cd_setFatalIndexWriter(writeIndex);
+    installFatalPath();
     getargs(argc, argv);
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
@@ -239,9 +278,9 @@ int cd_main(int argc, char** argv) {
     cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
     cd_readDict(runSettings.indexFile, wordTable, DICT_PREVIOUS);
     cd_readFiles(runSettings.inputFiles, runSettings.firstPage.c_str(), wordTable);
-    writeIndex();
+    bool written = writeIndex();
     fflush(stdout);
-    return 0;
+    return written ? 0 : 1;
 }
 
 } // namespace vorlex

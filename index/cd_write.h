@@ -14,9 +14,10 @@ class Word;
 
 // Writes the index document `path` from `table`. The new index is written
 // to a temporary file beside it and moved into place only once complete and
-// synced; failures are reported and leave the previous index where it was.
-// Never ends the program.
-void cd_write(const std::string& path, HashTable& table);
+// synced; failures are reported and leave the previous index and its backup
+// as they were. False when the index could not be written (a table with
+// nothing to write is no failure). Never ends the program.
+bool cd_write(const std::string& path, HashTable& table);
 
 // Writes the index document from the counted, flipped-back and sorted table
 // to `out`, the steps of cd_write between opening and closing the file.

@@ -14,9 +14,10 @@ namespace tallix {
 // "Out of memory" with the operation that could not allocate.
 [[noreturn]] void outOfMemory(const char* operation);
 
-// Called once by `error` before the report is printed, so that files still
-// being written are removed and every earlier file is left as it was.
-using FatalCleanup = void (*)();
-void setFatalCleanup(FatalCleanup cleanup);
+// The end of every fatal path, after its report: the files still being
+// written are removed, every earlier file is left as it was, and the program
+// ends with exit code 1. Also what the format library calls when memory runs
+// out, once it has printed its own report.
+[[noreturn]] void endRun();
 
 } // namespace tallix

@@ -65,10 +65,19 @@ const Paragraph emptyParagraph;
 
 } // namespace
 
+namespace {
+SdOutOfMemoryHandler outOfMemoryHandler = nullptr;
+}
+
+void sd_setOutOfMemoryHandler(SdOutOfMemoryHandler handler) {
+    outOfMemoryHandler = handler;
+}
+
 void sd_outOfMemory() {
     std::fputs("Out of memory error!\a\n", stdout);
     std::fflush(stdout);
-    std::exit(1);
+    if (outOfMemoryHandler) outOfMemoryHandler();
+    std::abort();
 }
 
 // ---- Buffer

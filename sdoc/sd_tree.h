@@ -9,8 +9,8 @@
 // through counts, never copied deeply.
 //
 // Lengths and positions are `size_t`; storage grows geometrically. When
-// storage cannot be had the program prints "Out of memory error!", a bell
-// and a line feed, and ends with exit code 1.
+// storage cannot be had the library prints "Out of memory error!", a bell
+// and a line feed, and hands over to the fatal path the program installed.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,14 @@ enum : int {
 };
 constexpr int SD_MAXCODE = 10;
 
-// Prints the library's only message and ends the program with exit code 1.
+// What the program does once memory has run out and the library's report
+// is printed: its fatal path, which must not return.
+using SdOutOfMemoryHandler = void (*)();
+void sd_setOutOfMemoryHandler(SdOutOfMemoryHandler handler);
+
+// Prints the library's only message and calls the program's handler. The
+// library never ends the program itself: without a handler (or should it
+// return) the process aborts.
 [[noreturn]] void sd_outOfMemory();
 
 // A reference-counted byte array. A growable buffer always keeps a NUL after

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -277,22 +278,38 @@ TEST(Ownership, SecondAttachKeepsTheCellsThatFit) {
     EXPECT_EQ(cell->refs(), 1);
 }
 
-TEST(Memory, ExhaustionIsReportedAndEndsTheProgram) {
+// The report comes first, then the program's own fatal path takes over.
+TEST(Memory, ExhaustionIsReportedAndHandedToTheProgram) {
     std::string path = testing::TempDir() + "sd_tree_oom.txt";
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(3);
+            sd_setOutOfMemoryHandler([] {
+                std::fputs("handled", stdout);
+                std::fflush(stdout);
+                std::_Exit(7);
+            });
             BufRef ref;
             sd_create<Buffer>(ref)->grow(size_t(1) << 40);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(7), "");
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
     char buf[64] = {};
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     std::remove(path.c_str());
-    EXPECT_EQ(std::string(buf, n), "Out of memory error!\a\n");
+    EXPECT_EQ(std::string(buf, n), "Out of memory error!\a\nhandled");
+}
+
+TEST(Memory, WithoutAHandlerTheProcessAborts) {
+    EXPECT_EXIT(
+        {
+            sd_setOutOfMemoryHandler(nullptr);
+            BufRef ref;
+            sd_create<Buffer>(ref)->grow(size_t(1) << 40);
+        },
+        testing::KilledBySignal(SIGABRT), "");
 }
 
 } // namespace
