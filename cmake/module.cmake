@@ -1,30 +1,57 @@
-# qt_module(NAME DEPS...): a library from NAME/*.cpp and, when NAME holds
-# *_test.cpp files, one test binary NAME_tests registered with CTest.
-# Sources are globbed so that a new module file pair needs no build edit.
+# qt_module(NAME [PIECES suffix... DEPS] deps...): a library
+# from NAME/*.cpp and, when NAME holds *_test.cpp files, one test binary
+# NAME_tests registered with CTest. Each PIECES suffix names files
+# NAME/*_SUFFIX.cpp that form a library of their own, NAME_SUFFIX, linked
+# only by the programs that use it (a document format's own piece); the test
+# binary links them all. Sources are globbed so that a new module file pair
+# needs no build edit.
 function(qt_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PIECES;DEPS")
+  set(deps ${arg_UNPARSED_ARGUMENTS} ${arg_DEPS})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   set(lib_sources "")
   set(test_sources "")
+  foreach(piece IN LISTS arg_PIECES)
+    set(${piece}_sources "")
+  endforeach()
   foreach(src IN LISTS all_sources)
     if(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
-    else()
+      continue()
+    endif()
+    set(taken FALSE)
+    foreach(piece IN LISTS arg_PIECES)
+      if(src MATCHES "_${piece}\\.cpp$")
+        list(APPEND ${piece}_sources ${src})
+        set(taken TRUE)
+      endif()
+    endforeach()
+    if(NOT taken)
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
   if(lib_sources)
     add_library(${name} STATIC ${lib_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${deps})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${deps})
   endif()
+  set(pieces "")
+  foreach(piece IN LISTS arg_PIECES)
+    if(${piece}_sources)
+      add_library(${name}_${piece} STATIC ${${piece}_sources})
+      target_link_libraries(${name}_${piece} PUBLIC ${name})
+      list(APPEND pieces ${name}_${piece})
+    endif()
+  endforeach()
+  set(${name}_PIECES ${pieces} PARENT_SCOPE)
   if(test_sources)
     # Unit tests may use the scratch directories of the end-to-end support.
     add_executable(${name}_tests ${test_sources} ${CMAKE_SOURCE_DIR}/tests/e2e_support.cpp)
-    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${pieces} GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       QT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QT_BINARY_DIR="${CMAKE_BINARY_DIR}"
       QT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

@@ -4,46 +4,8 @@
 
 namespace vorlex {
 
-const IndexBuild vorlexBuild = {
-    "vorlex",
-    4,
-    SysdirSource::Marker,
-    "qm.cs",
-    nullptr,
-    5,
-    "-MAYBE-",
-    "-BORING-",
-    "-INCLUDE-",
-    "Copyright (c) 1991 by the makers of Vorlex. All rights reserved.",
-    "Designed and written by the Vorlex team.",
-    false,
-    2,
-    5,
-    2,
-    ShownLength::FontGroups,
-};
-
-const IndexBuild vorlex3Build = {
-    "vorlex3",
-    3,
-    SysdirSource::Environment,
-    nullptr,
-    "QMKFILES",
-    '\\',
-    "MAYBE",
-    "BORING",
-    "INCLUDE",
-    "Copyright (c) 1990 by the makers of Vorlex. All rights reserved.",
-    "Designed and written by the Vorlex 3 team.",
-    true,
-    5,
-    3,
-    3,
-    ShownLength::Escapes,
-};
-
 namespace {
-const IndexBuild* current = &vorlexBuild;
+const IndexBuild* current = nullptr;
 }
 
 const IndexBuild& build() {

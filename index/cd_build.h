@@ -1,10 +1,14 @@
 // The per-build description of the index generator: everything that differs
 // between `vorlex` (structured format) and `vorlex3` (line format) is a field
 // here, chosen once by the program's entry point. Modules read `build()` and
-// carry no build conditionals of their own.
+// carry no build conditionals of their own. Each description is defined
+// beside its document format (cd_structured.cpp, cd_line.cpp), so that a
+// program links the format it reads and no other.
 #pragma once
 
 namespace vorlex {
+
+class IndexFormat;
 
 // How a build finds the word processor's system directory.
 enum class SysdirSource {
@@ -19,8 +23,9 @@ enum class ShownLength {
 };
 
 struct IndexBuild {
-    const char* programName; // "vorlex" or "vorlex3"
-    int documentFormat;      // 4 (structured) or 3 (line)
+    const char* programName;   // "vorlex" or "vorlex3"
+    const IndexFormat* format; // documents, dictionaries and the index document; null
+                               // while the build has none
 
     SysdirSource sysdirSource;
     const char* sysdirMarker;   // marker file of the system directory ("qm.cs")
@@ -48,8 +53,8 @@ struct IndexBuild {
 extern const IndexBuild vorlexBuild;
 extern const IndexBuild vorlex3Build;
 
-// The description in force; `vorlexBuild` until an entry point (or a test)
-// picks another.
+// The description in force; until an entry point (or a test) picks one, a
+// description of the structured encoding without a format.
 const IndexBuild& build();
 void setBuild(const IndexBuild& description);
 

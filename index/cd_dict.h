@@ -1,13 +1,13 @@
 // The boring-word dictionary and the previous index: documents whose
-// paragraphs each contribute their first word, divided into sections by the
-// marker words of the index's headings.
+// entries are divided into sections by the marker words of the index's
+// headings.
 #pragma once
 
 #include <string>
 
 namespace vorlex {
 
-class HashTable;
+class Run;
 
 enum DictMode {
     DICT_BORING = 0,   // the boring-word dictionary
@@ -15,8 +15,8 @@ enum DictMode {
     DICT_INPUT = 2,    // an index document among the inputs, with its pages
 };
 
-// Reads the file `path` into `table` as `mode` says; an empty name reads
-// nothing. Errors are fatal.
-void cd_readDict(const std::string& path, HashTable& table, int mode);
+// Reads the file `path` into the run's table as `mode` says; an empty name
+// reads nothing. Errors are fatal.
+void cd_readDict(Run& run, const std::string& path, int mode);
 
 } // namespace vorlex

@@ -9,37 +9,39 @@
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_dict.h"
+#include "index/cd_run.h"
 #include "index/cd_write.h"
-#include "index/ha_table.h"
 #include "index/if_checks.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
+#include "platform/pl_memory.h"
 #include "platform/pl_replace.h"
 #include "screen/dr_collate.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
 #include "screen/ft_fonts.h"
-#include "sdoc/sd_tree.h"
 
 namespace vorlex {
-
-RunSettings runSettings;
-// Never destroyed: the end of the process returns its memory at once,
-// where freeing the page cells of a large index one by one took a sixth of
-// the run.
-HashTable& wordTable = *new HashTable(WORDTABLESIZE, cd_hash);
 
 namespace {
 
 void (*fatalIndexWriter)() = nullptr;
 
-// Writes the index from the word table as it stands, once: a fault while it
-// is written ends the run without starting it again.
+// The run of this process: the fatal path writes its index. Never
+// destroyed: the end of the process returns its memory at once, where
+// freeing the page references of a large index one by one took a sixth of
+// the run.
+Run* processRun = nullptr;
+
+// Whether the run's index has begun to be written: a fault while it is
+// written ends the run without starting it again.
+bool indexBegun = false;
+
+// Writes the index from the word table as it stands, once.
 bool writeIndex() {
-    static bool begun = false;
-    if (begun) return false;
-    begun = true;
-    return cd_write(runSettings.indexFile, wordTable);
+    if (indexBegun || !processRun) return false;
+    indexBegun = true;
+    return cd_write(*processRun, processRun->settings.indexFile);
 }
 
 // The end of both fatal paths, after their report: nothing half written
@@ -51,7 +53,8 @@ bool writeIndex() {
     std::exit(1);
 }
 
-// The format library's out-of-memory handler: its report is printed.
+// The out-of-memory handler of the format libraries: their report is
+// printed.
 void memoryExhausted() {
     // The interactive screen is closed here once it exists.
     dr_sysdir(0);
@@ -74,8 +77,9 @@ void uncaught() {
 }
 
 void installFatalPath() {
+    indexBegun = false;
     cd_setFatalIndexWriter([] { writeIndex(); });
-    sd_setOutOfMemoryHandler(memoryExhausted);
+    pl_setOutOfMemoryHandler(memoryExhausted);
     std::set_terminate(uncaught);
 }
 
@@ -209,12 +213,12 @@ LineEnd cd_indexLineEnd(const RunSettings& settings) {
     return settings.inputFiles.empty() ? LineEnd::LF : tx_lineEnd(settings.inputFiles[0]);
 }
 
-void getargs(int argc, char** argv) {
+void getargs(RunSettings& settings, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (cd_parseArgs(args, runSettings) == ArgsStatus::Usage) usage();
-    if (!runSettings.automatic) return; // the file dialog checks the names
+    if (cd_parseArgs(args, settings) == ArgsStatus::Usage) usage();
+    if (!settings.automatic) return; // the file dialog checks the names
     CheckFailure failure;
-    if (!cd_checkSettings(runSettings, failure))
+    if (!cd_checkSettings(settings, failure))
         error("getargs", failure.message, failure.argument.c_str());
 }
 
@@ -224,27 +228,13 @@ void usage() {
     std::exit(1);
 }
 
-void cd_printCount(long count, const char* words, char end) {
-    char text[24];
-    char* p = text + sizeof text;
-    unsigned long n =
-        count < 0 ? 0ul - static_cast<unsigned long>(count) : static_cast<unsigned long>(count);
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (count < 0) *--p = '-';
-    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), stdout);
-    std::putchar(' ');
-    std::fputs(words, stdout);
-    std::putchar(end);
-}
-
 void cd_report(const char* where, const char* message, const char* argument) {
-    printf("[%s] ", where);
-    printf("%s %s", ms_error, message);
-    if (argument) printf(" %s", argument);
-    printf(".\n");
+    if (processRun) {
+        processRun->reporter.report(where, message, argument);
+    } else {
+        Reporter console;
+        console.report(where, message, argument);
+    }
 }
 
 void cd_setFatalIndexWriter(void (*writeIndex)()) {
@@ -260,26 +250,32 @@ void error(const char* where, const char* message, const char* argument) {
 
 int cd_main(int argc, char** argv) {
     installFatalPath();
-    getargs(argc, argv);
+    delete processRun; // a run before this one in the same process
+    processRun = nullptr;
+    processRun = new Run;
+    Run& run = *processRun;
+    RunSettings& settings = run.settings;
+    getargs(settings, argc, argv);
+    run.reporter.progress = settings.automatic;
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
-    if (!runSettings.automatic) {
+    if (!settings.automatic) {
         // Display start-up, screen and file dialog come here.
-        puts(ms_noInteractive);
+        std::puts(ms_noInteractive);
         return 1;
     }
-    if (runSettings.inputFiles.empty()) return 0;
-    if (build().documentFormat != 4) {
-        puts(ms_noLineFormat); // the line-format reader and writer come later
+    if (settings.inputFiles.empty()) return 0;
+    if (!build().format) {
+        std::puts(ms_noLineFormat); // the build's format is not built yet
         return 1;
     }
-    runSettings.indexLineEnd = cd_indexLineEnd(runSettings);
+    settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
-    cd_readDict(runSettings.boringFile, wordTable, DICT_BORING);
-    cd_readDict(runSettings.indexFile, wordTable, DICT_PREVIOUS);
-    cd_readFiles(runSettings.inputFiles, runSettings.firstPage.c_str(), wordTable);
+    cd_readDict(run, settings.boringFile, DICT_BORING);
+    cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
+    cd_readFiles(run);
     bool written = writeIndex();
-    fflush(stdout);
+    run.reporter.flush();
     return written ? 0 : 1;
 }
 

@@ -6,32 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "index/cd_run.h"
 #include "platform/tx_text.h"
 
 namespace vorlex {
 
-// Input documents a run holds (the file dialog offers as many lines).
-constexpr int MAXINPUTFILES = 10;
-
-// The run settings, set once by the command line (or the file dialog) and
-// read by every later phase.
-struct RunSettings {
-    bool automatic = false;                // -a: no screen, no questions
-    bool flipPhrases = false;              // -f: flip marked phrases once in automatic runs
-    int16_t pageColumn = 41;               // -c: column of the page numbers in the index
-    int16_t rightMargin = 66;              // -r: right margin of the page lists
-    std::string firstPage = "1";           // -p: first page of the first document
-    std::string indexFile;                 // -i, or derived from the first input
-    std::string boringFile = "BORING.NDX"; // -b; empty: no dictionary
-    std::vector<std::string> inputFiles;   // in reading order
-    LineEnd indexLineEnd = LineEnd::LF;    // those of the first input as the run found it
-};
-
-extern RunSettings runSettings;
-
-class HashTable;
-// The run's one word table: every word, phrase and dictionary entry.
-extern HashTable& wordTable;
+class Run;
 
 enum class ArgsStatus { Ok, Usage };
 
@@ -61,21 +41,17 @@ int16_t cd_leadingInt(const std::string& text);
 // judged before anything is written; LF without inputs.
 LineEnd cd_indexLineEnd(const RunSettings& settings);
 
-// Reads the command line into `runSettings`; ends the program through
-// `usage` or `error` when it cannot be used.
-void getargs(int argc, char** argv);
+// Reads the command line into `settings`; ends the program through `usage`
+// or `error` when it cannot be used.
+void getargs(RunSettings& settings, int argc, char** argv);
 
 // Prints the usage text and ends the program with exit code 1.
 [[noreturn]] void usage();
 
-// Prints "[where] VORLEX ERROR: message argument." on standard output; a null
-// argument is left out, an empty one still adds its blank.
+// Prints "[where] VORLEX ERROR: message argument." through the reporter of
+// the run in force (standard output without one); a null argument is left
+// out, an empty one still adds its blank.
 void cd_report(const char* where, const char* message, const char* argument);
-
-// A progress line: `count`, a blank, `words` ("words read." or "words
-// written.") and `end` ('\r' while counting, '\n' at the end), as "%ld %s"
-// would print it, without printf's cost on the collection's hot path.
-void cd_printCount(long count, const char* words, char end);
 
 // The fatal error: leaves the system directory, reports, writes the index
 // from the words collected so far, and ends the program with exit code 1.

@@ -5,42 +5,23 @@
 #include <cstring>
 
 #include "index/cd_driver.h"
+#include "index/cd_format.h"
+#include "index/cd_run.h"
 #include "index/ha_table.h"
 #include "index/ms_messages.h"
 #include "index/wd_entry.h"
 #include "platform/pl_files.h"
 #include "platform/pl_fs.h"
 #include "platform/pl_replace.h"
+#include "platform/tx_text.h"
 #include "screen/dr_collate.h"
 #include "screen/fi_names.h"
-#include "screen/ft_fonts.h"
-#include "sdoc/sd_header.h"
-#include "sdoc/sd_stream.h"
 
 namespace vorlex {
 
 namespace {
 
-// Writer state while one index is written.
-long entryCounter = 0;
-bool writeFailed = false;
-SdOutput* output = nullptr;
-int pageStyle = CS_PLAIN; // the style of the first page number, for every entry
-
 constexpr size_t PIECELEN = 48;
-
-// A section heading: an empty paragraph, the marker between arrows, and
-// another empty paragraph.
-bool heading(SdOutput& out, const char* marker, const char* rightArrows) {
-    return out.print("(PAR )\n") && sd_writeEntryOpen(out, runSettings.pageColumn) &&
-           out.print("<<<<<<<<<<<<<<<<") && out.print(marker) && out.print(rightArrows) &&
-           out.print("(E L)))\n(PAR )\n");
-}
-
-bool fontHeader(SdOutput& out) {
-    return ft_fontHeader([&](std::string_view line) { return out.print(line); },
-                         FontHeaderForm::Structured) == 0;
-}
 
 // The prefix of the index's temporary file.
 constexpr const char* TEMPORARY = ".vorlex-";
@@ -54,9 +35,10 @@ bool replaceable(const std::string& path) {
     return !st.directory && pl_fs().writable(path) == 0;
 }
 
-} // namespace
-
-namespace {
+bool writeDocument(Run& run, TextOutput& file, int entries) {
+    std::unique_ptr<IndexLayout> layout = run.format().layout(file, run.settings);
+    return cd_writeDocument(*layout, run.table, entries, run.settings, run.reporter);
+}
 
 // Writes `value` in decimal at `out` and returns the end; what "%d" writes,
 // by hand because every page reference of the index passes here.
@@ -74,10 +56,6 @@ char* putDecimal(char* out, long long value) {
         *out++ = digits[--n];
     return out;
 }
-
-} // namespace
-
-namespace {
 
 // Writes the page reference at `out` and returns its end (no terminator);
 // null, with nothing written, for an unknown style.
@@ -104,24 +82,18 @@ char* putPageText(char* out, int chapter, int page, int style) {
     return putDecimal(out, page);
 }
 
-} // namespace
-
-void wd_pageText(char* buffer, int chapter, int page, int style) {
-    if (char* end = putPageText(buffer, chapter, page, style)) *end = '\0';
-}
-
-namespace {
-
 // Collects small pieces of output and writes them in large ones.
 class Staging {
   public:
-    explicit Staging(SdOutput& file) : file_(file) {}
+    explicit Staging(EntryOutput& file) : file_(file) {}
     bool add(const char* text, size_t n) {
         if (used_ + n > sizeof buffer_ && !flush()) return false;
+        if (n > sizeof buffer_) return file_.write(text, n);
         std::memcpy(buffer_ + used_, text, n);
         used_ += n;
         return true;
     }
+    bool add(const char* text) { return add(text, std::strlen(text)); }
     bool flush() {
         bool ok = file_.write(buffer_, used_);
         used_ = 0;
@@ -129,14 +101,18 @@ class Staging {
     }
 
   private:
-    SdOutput& file_;
+    EntryOutput& file_;
     char buffer_[1024];
     size_t used_ = 0;
 };
 
 } // namespace
 
-int PageList::printto(SdOutput& file, int column, int margin, int style) const {
+void wd_pageText(char* buffer, int chapter, int page, int style) {
+    if (char* end = putPageText(buffer, chapter, page, style)) *end = '\0';
+}
+
+int PageList::printto(EntryOutput& file, int column, int margin, int style) const {
     // Staged: a long list costs a few writes instead of one or two per
     // reference.
     Staging out(file);
@@ -152,70 +128,71 @@ int PageList::printto(SdOutput& file, int column, int margin, int style) const {
         long length = static_cast<long>(stop - piece);
         pos += length;
         if (pos > margin) {
-            if (!out.add("(E L)", 5)) return 0;
+            if (!out.add(file.lineBreak)) return 0;
             pos = column + length;
         }
         if (!out.add(piece, static_cast<size_t>(length))) return 0;
     }
-    return out.add("(E L)", 5) && out.flush() ? 1 : 0;
+    return out.add(file.listEnd) && out.flush() ? 1 : 0;
 }
 
-int Word::printto(SdOutput& file, int column, int margin, int style) const {
-    if (sd_writeMarked(word, file) < 0) return 0;
+int Word::printto(EntryOutput& file, int column, int margin, int style) const {
+    if (!file.text(*this)) return 0;
     if (type == WD_MAYBE || type == WD_INCLUDE) {
-        if (!file.put(' ') || !pages.printto(file, column, margin, style)) return 0;
+        if (!file.beforePages(*this, column) || !pages.printto(file, column, margin, style))
+            return 0;
     }
-    return file.put(')') ? 1 : 0;
+    return file.endEntry() ? 1 : 0;
 }
 
-void cd_countword(Word* word) {
-    if (word) ++entryCounter;
+void cd_countword(WriterState& state, Word* word) {
+    if (word) ++state.entryCounter;
 }
 
 void cd_flipback(Word* word) {
     if (word->flipto != 0) word->flip(word->flipto);
 }
 
-void cd_printword(Word* word) {
-    if (writeFailed) return;
-    SdOutput& out = *output;
-    if (!sd_writeEntryOpen(out, runSettings.pageColumn) ||
-        !word->printto(out, runSettings.pageColumn, runSettings.rightMargin, pageStyle))
-        writeFailed = true;
-    if (++entryCounter % 100 == 0) cd_printCount(entryCounter, ms_wordsWritten, '\r');
-    if (!writeFailed && !out.print(")\n")) writeFailed = true;
+void cd_printword(WriterState& state, Word* word) {
+    if (state.writeFailed) return;
+    if (!state.layout->entry(*word, state.pageStyle)) state.writeFailed = true;
+    if (++state.entryCounter % 100 == 0) state.reporter->wordsWritten(state.entryCounter, '\r');
 }
 
 int cd_compare(const Word* const* a, const Word* const* b) {
     return wordcomp((*a)->word, (*b)->word);
 }
 
-bool cd_writeDocument(SdOutput& out, HashTable& table, int entries) {
-    output = &out;
-    pageStyle = wd_style(runSettings.firstPage.c_str());
-    entryCounter = 0;
-    writeFailed = !(out.print("(QUILLMARK 4)\n") && fontHeader(out) && sd_writeDocHeader(out) &&
-                    sd_writeMainOpen(out, entries + 6));
-    table.apply(cd_printword, WD_INCLUDE);
-    if (!writeFailed) writeFailed = !heading(out, ms_maybe(), ">>>>>>>>>>>>>>>");
-    table.apply(cd_printword, WD_MAYBE);
-    if (!writeFailed) writeFailed = !heading(out, ms_boring(), ">>>>>>>>>>>>>>>>");
-    table.apply(cd_printword, WD_BORING);
-    if (!writeFailed) writeFailed = !out.print(")\n)\n");
-    output = nullptr;
-    return !writeFailed && !out.failed();
+bool cd_writeDocument(IndexLayout& layout, HashTable& table, int entries,
+                      const RunSettings& settings, Reporter& reporter) {
+    WriterState state;
+    state.layout = &layout;
+    state.reporter = &reporter;
+    state.pageStyle = wd_style(settings.firstPage.c_str());
+    auto print = [&state](Word* w) { cd_printword(state, w); };
+    state.writeFailed = !layout.begin(entries);
+    table.apply(print, WD_INCLUDE);
+    if (!state.writeFailed) state.writeFailed = !layout.heading(WD_MAYBE);
+    table.apply(print, WD_MAYBE);
+    if (!state.writeFailed) state.writeFailed = !layout.heading(WD_BORING);
+    table.apply(print, WD_BORING);
+    if (!state.writeFailed) state.writeFailed = !layout.end();
+    return !state.writeFailed && !layout.failed();
 }
 
-bool cd_write(const std::string& path, HashTable& table) {
-    entryCounter = 0;
-    table.apply(cd_countword, WD_INCLUDE);
-    table.apply(cd_countword, WD_MAYBE);
-    table.apply(cd_countword, WD_BORING);
-    if (entryCounter == 0) {
-        std::printf("%s", ms_nowords);
+bool cd_write(Run& run, const std::string& path) {
+    HashTable& table = run.table;
+    Reporter& reporter = run.reporter;
+    WriterState count;
+    auto countword = [&count](Word* w) { cd_countword(count, w); };
+    table.apply(countword, WD_INCLUDE);
+    table.apply(countword, WD_MAYBE);
+    table.apply(countword, WD_BORING);
+    if (count.entryCounter == 0) {
+        reporter.noWords();
         return true;
     }
-    int entries = static_cast<int>(entryCounter);
+    int entries = static_cast<int>(count.entryCounter);
     table.apply(cd_flipback, 0);
     table.sort(cd_compare);
 
@@ -230,20 +207,19 @@ bool cd_write(const std::string& path, HashTable& table) {
         refused = &path;
     else if (pl_isDirectory(backup))
         refused = &backup;
-    else if (!file.create(path, runSettings.indexLineEnd, path, TEMPORARY))
+    else if (!file.create(path, run.settings.indexLineEnd, path, TEMPORARY))
         refused = &path;
     if (refused) {
-        cd_report("cd_write", ms_openError, refused->c_str());
+        reporter.report("cd_write", ms_openError, refused->c_str());
         return false;
     }
-    std::printf("%s %s...\n", ms_writing, path.c_str());
-    SdTextOutput out(file.text());
-    if (!cd_writeDocument(out, table, entries) || !file.commit(backup)) {
+    reporter.writing(path);
+    if (!writeDocument(run, file.text(), entries) || !file.commit(backup)) {
         file.abandon();
-        cd_report("cd_write", ms_writeError, path.c_str());
+        reporter.report("cd_write", ms_writeError, path.c_str());
         return false;
     }
-    cd_printCount(entryCounter, ms_wordsWritten, '\n');
+    reporter.wordsWritten(entries, '\n');
     return true;
 }
 

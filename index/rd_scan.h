@@ -1,27 +1,27 @@
-// Document word scanning: cutting the text of a structured document into
-// candidate words, telling index words from other tokens, and reading an
-// index document's entries together with their page references.
+// Document word scanning: cutting a document's text into candidate words,
+// telling index words from other tokens, and reading an index document's
+// entries together with their page references.
 //
-// `Document` walks a document paragraph by paragraph; the caller reads each
-// paragraph with sd_readPar, hands its run to the Document and scans it with
-// `read` (or `index`), then asks rd_nextPar for the next one.
+// `Document` holds the word-level operations both builds share. Each
+// document format offers its text as a character stream (`look`, `eat`)
+// through a class of its own derived from it, and may add fast paths over
+// its own storage; the word-level operations give the same tokens with or
+// without them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "sdoc/sd_tree.h"
-
-class SdInput;
+#include "index/ha_table.h"
+#include "screen/ft_fonts.h"
 
 namespace vorlex {
 
+class Document;
 class Word;
 
 // Room for one cut token: MAXPHRASELEN x MAXWORDLEN bytes.
 constexpr int RD_BUFLEN = 240;
-// The escape byte of font marks inside word texts of the structured build.
-constexpr char RD_FONTMARK = 5;
 
 // c when c is a font position character ("0" to "9", codes 33 to 42), else 0.
 int rd_isFontChange(int c);
@@ -33,65 +33,119 @@ int rd_isWord(const char* text);
 // (which a phrase's separator begins with).
 int rd_isWord(const char* text, bool& marked);
 
+// What a character of an alphabetic font is to a format's plain-run fast
+// path: copied into the token, the end of the token, or a case for the
+// general loop (a comma may continue a phrase, a backslash is doubled).
+enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
+// What a character is to rd_isWord, as bits a plain run gathers while it
+// copies, so that rd_isWord's verdict on its characters needs no pass of
+// its own.
+enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4, WB_EXTRA = 8 };
+
+// The character tables of the scanners.
+struct RdTables {
+    bool separator[256] = {}; // in the separator text
+    char fontChar[256] = {};  // ft_font2char of a font number
+    unsigned char wordClass[256] = {};
+    unsigned char plainClass[256] = {};
+    unsigned char wordBits[256] = {};
+    RdTables();
+};
+extern const RdTables rd_tables;
+
+// rd_isSeparator for a font position character.
+inline bool rd_separatorIn(int c, char font) {
+    if (c == 0 || c == 12 || c == ' ') return true;
+    if (ft_isAlphaFont(font)) return c > 0 && c < 256 && rd_tables.separator[c];
+    if (font == symbolFont) return c != '~';
+    return false;
+}
+
+// A cell of a box to scan, handed to Document::eachCell.
+class CellScan {
+  public:
+    // Scans `cell`; 0 when the user quit.
+    virtual int scan(Document& cell) = 0;
+
+  protected:
+    ~CellScan() = default;
+};
+
+// What the collection pass and the dictionary reader ask of a document: its
+// words. Each format implements it through WordScan (rd_words.h) over its
+// own character stream, so that the shared word-level operations run
+// without a call through the interface per character.
 class Document {
   public:
-    SdInput* fi = nullptr;
     int chapter = 0;
     int16_t page = 0;
-    size_t col = 0; // position of the current element in `run`
-    char font = STANDARD_FONT;
-    BufRef run; // the paragraph or box cell being scanned
+    char font = STANDARD_FONT; // of the character last looked at
 
     static constexpr char STANDARD_FONT = '1';
 
+    Document() = default;
+    Document(const Document&) = default;
+    Document& operator=(const Document&) = default;
     virtual ~Document() = default;
 
-    // Finds the first paragraph of the body: 1 with its PAR group open, 0
-    // when the document has none at this level. Declares the fonts of the
-    // document's FONT groups in automatic runs.
-    int open(SdInput& input, int chapterNumber);
-    // Sets the run to scan, from its start in the standard font.
-    void scan(const BufRef& text);
+    // The character stream: the current character, or -1 where the text
+    // (or, in a structured document, the text before a box) ends.
+    virtual int look() = 0;
+    virtual void eat() = 0;
 
-    virtual int look(); // the current character, or -1 at a box or the end
-    virtual void eat();
-
-    void skipWhite();
-    char* getWord(char* buffer, int buflen);
+    virtual void skipWhite() = 0;
+    virtual char* getWord(char* buffer, int buflen) = 0;
     // The next index word into `token` (RD_BUFLEN bytes) and the page it
-    // starts on; false at the end of the text.
-    bool readToken(char* token, int16_t& start);
-    // The same, telling whether the word holds the escape byte (rd_isWord).
-    bool readToken(char* token, int16_t& start, bool& marked);
-    Word* read();  // the next index word, or null at the end of the text
-    Word* index(); // the next entry of an index document with its pages
+    // starts on; false at the end of the text. `marked` tells whether the
+    // word holds the escape byte (rd_isWord).
+    virtual bool readToken(char* token, int16_t& start, bool& marked) = 0;
+    bool readToken(char* token, int16_t& start) {
+        bool marked;
+        return readToken(token, start, marked);
+    }
+    Word* read();          // the next index word, or null at the end of the text
+    virtual Word* index(); // the next entry of an index document with its pages
     int setpage(int p);
 
-    // Whether the element at the scan position is a box.
-    bool atBox() const;
     // The word table's hash (cd_hash) of `token`, the token just read, when
     // the scanner knows it cheaply; -1 when it does not.
-    int tokenHash(const char* token) const;
+    virtual int tokenHash(const char* token) const = 0;
 
-  private:
-    // Skips separator characters; true when it stopped at another character.
-    bool skipSeparatorRun();
-    char* cutToken(char* buffer, int buflen); // getWord from the scan position
-    int plainRun(char* buffer, int& i, int limit);
-    bool isWord(const char* token, bool& marked) const;
-
-    // What cutToken learnt of the token it cut: the word bits
-    // of its plain runs' characters, and whether any other was stored.
-    unsigned char plainBits_ = 0;
-    bool general_ = false;
-    int length_ = 0; // of the token cut
+    // Boxes, in a format that has them: whether the element at the scan
+    // position is one, whether one stands anywhere in the text, and the
+    // scan of its cells, each from a copy of this document's state, so
+    // that page ends in a cell move neither the next cell nor the text.
+    virtual bool atBox() const { return false; }
+    virtual bool holdsBox() const { return false; }
+    virtual int eachCell(CellScan& scan);
 };
-
-// 1 when another paragraph of the same block follows (its PAR group is then
-// open), 0 at the end of the block or of the input.
-int rd_nextPar(SdInput& input);
 
 // Forgets the token `Document::index` holds back for its next call.
 void rd_clearLookahead();
+
+// rd_isWord's verdict on a token that only a format's plain runs stored
+// (`bits` the WordBits of its characters, `length` its length), when the
+// standard font is alphabetic: such a token holds no escape byte.
+inline bool rd_isPlainWord(const char* token, unsigned char bits, int length) {
+    if ((bits & WB_BAD) || !(bits & WB_NOTROMAN)) return false;
+    // Without an extra character every character is a letter; with one,
+    // which is rare, the letters are counted.
+    if (!(bits & WB_EXTRA)) return length >= 2;
+    int letters = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(token); *p && letters < 2;
+         ++p)
+        letters += rd_tables.wordBits[*p] & WB_LETTER;
+    return letters >= 2;
+}
+// cd_hash of a token of `length` plain characters, which hold neither "~"
+// nor a zero byte before its end.
+inline int rd_plainHash(const char* token, int length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(token);
+    const int n = length < CD_HASHCHARS ? length : CD_HASHCHARS;
+    uint32_t h = 0;
+    for (int i = 0; i < n; ++i)
+        h = cd_hashStep(h, p[i]);
+    return cd_hashFinish(h);
+}
 
 } // namespace vorlex

@@ -240,11 +240,6 @@ void PageList::add(const PageList& other) {
     last_ = refs_[n - 1];
 }
 
-void PageList::print() const {
-    for (const PageRef& r : *this)
-        std::printf("%d-%2d ", r.chapter, r.page);
-}
-
 // ---- Word texts ----
 
 char squiggle[SEPARATORLEN + 1] = {5, ' ', '~', 5, '1', '\0'};
@@ -454,13 +449,6 @@ void Word::unflip() {
     std::rotate(word, word + comma, word + shorter);                // SEP head tail
     std::rotate(word, word + SEPARATORLEN, word + shorter - comma); // head SEP tail
     std::memcpy(word + shorter - comma - SEPARATORLEN, squiggle, SEPARATORLEN);
-}
-
-void Word::print() const {
-    std::printf("%-20s ", word);
-    std::printf("%c%c ", "NBMI"[type], phrase ? 'P' : ' ');
-    pages.print();
-    std::printf("\n");
 }
 
 } // namespace vorlex

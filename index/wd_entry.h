@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class SdOutput;
-
 namespace vorlex {
 
 // The form of page numbers, decided from the user's first page number.
@@ -61,6 +59,26 @@ constexpr int SEPARATORLEN = 5;
 // it to `symbolFont`.
 extern char squiggle[SEPARATORLEN + 1];
 
+class Word;
+
+// Where an entry is written: an index document of one format. The entry's
+// text, what stands between it and its pages, and its end are the format's;
+// the page list itself is common, only its line breaks differ.
+class EntryOutput {
+  public:
+    // Each returns false when a write failed.
+    virtual bool write(const char* text, size_t n) = 0;
+    virtual bool text(const Word& word) = 0;
+    virtual bool beforePages(const Word& word, int column) = 0;
+    virtual bool endEntry() = 0;
+
+    const char* lineBreak = ""; // where a page list goes on in the next line
+    const char* listEnd = "";   // after the last page reference
+
+  protected:
+    ~EntryOutput() = default;
+};
+
 // One page reference.
 struct PageRef {
     int chapter;  // 1 and up; kept whole beyond 255
@@ -80,11 +98,10 @@ class PageList {
 
     void add(int chapter, int page);
     void add(const PageList& other);
-    void print() const; // debugging: "%d-%2d " per reference
     // Writes the list into an index document from `column`, breaking the
     // line before a reference that would end past `margin`. 1, or 0 when a
     // write failed.
-    int printto(SdOutput& file, int column, int margin, int style) const;
+    int printto(EntryOutput& file, int column, int margin, int style) const;
 
     const PageRef* begin() const { return refs_; }
     const PageRef* end() const { return refs_ + count_; }
@@ -150,10 +167,9 @@ class Word {
     // A text without a comma keeps its `flipto`.
     void unflip();
 
-    void print() const; // debugging dump to standard output
     // Writes the entry's text (and, unless it is boring, its pages) into an
-    // index document's entry paragraph. 1, or 0 when a write failed.
-    int printto(SdOutput& file, int column, int margin, int style) const;
+    // index document's entry. 1, or 0 when a write failed.
+    int printto(EntryOutput& file, int column, int margin, int style) const;
 
     char* word; // the text, owned: shortText when it fits there
 

@@ -463,22 +463,6 @@ TEST_P(Encoded, FlippingAFlippedPhraseStaysInItsBuffer) {
     EXPECT_EQ(std::strlen(w.word), text("a~b~c~d").size() + 20);
 }
 
-TEST(WordPrint, DebuggingDump) {
-    Word w("Index", 1, 7);
-    w.pages.add(2, 12);
-    w.type = WD_MAYBE;
-    ::testing::internal::CaptureStdout();
-    w.print();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Index                M  1- 7 2-12 \n");
-    setBuild(vorlex3Build);
-    Word p("a\\ ~\\1b", 0, 0);
-    p.type = WD_INCLUDE;
-    ::testing::internal::CaptureStdout();
-    p.print();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a\\ ~\\1b              IP \n");
-    setBuild(vorlexBuild);
-}
-
 } // namespace
 
 } // namespace vorlex

@@ -71,9 +71,4 @@ Word* WordQueue::glue(int n) {
     return p;
 }
 
-void WordQueue::print() const {
-    for (int i = 0; i < count; ++i)
-        look(i)->print();
-}
-
 } // namespace vorlex

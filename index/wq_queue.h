@@ -38,8 +38,6 @@ class WordQueue {
     // it; null and no change when phrase(n) gives none.
     Word* glue(int n);
 
-    void print() const; // Word::print of every word, first to last
-
   private:
     int size;
     Word** items;

@@ -161,15 +161,6 @@ TEST_P(PhraseQueue, PhrasesMustFitTheirBuffer) {
     EXPECT_EQ(queue.phrase(1), nullptr);
 }
 
-TEST_P(PhraseQueue, Print) {
-    push("alpha", 3);
-    push("beta", 4);
-    ::testing::internal::CaptureStdout();
-    queue.print();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "alpha                N  1- 3 \nbeta                 N  1- 4 \n");
-}
-
 } // namespace
 
 } // namespace vorlex

@@ -12,9 +12,9 @@
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
 #include "platform/pl_files.h"
+#include "platform/pl_memory.h"
 #include "platform/pl_replace.h"
 #include "platform/tx_text.h"
-#include "sdoc/sd_tree.h"
 
 namespace tallix {
 
@@ -144,7 +144,7 @@ void renumberPass(const RunFiles& files) {
 
 int runNumberer(int argc, const char* const* argv) {
     std::set_new_handler(memoryExhausted);
-    sd_setOutOfMemoryHandler(endRun);
+    pl_setOutOfMemoryHandler(endRun);
     runClear();
     printBanner();
     RunFiles files = prepareRun(argc, argv);

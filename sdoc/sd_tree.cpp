@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/pl_memory.h"
+
 namespace {
 
 // Requests beyond this are refused outright: no machine of ours can meet
@@ -65,19 +67,10 @@ const Paragraph emptyParagraph;
 
 } // namespace
 
-namespace {
-SdOutOfMemoryHandler outOfMemoryHandler = nullptr;
-}
-
-void sd_setOutOfMemoryHandler(SdOutOfMemoryHandler handler) {
-    outOfMemoryHandler = handler;
-}
-
 void sd_outOfMemory() {
     std::fputs("Out of memory error!\a\n", stdout);
     std::fflush(stdout);
-    if (outOfMemoryHandler) outOfMemoryHandler();
-    std::abort();
+    pl_outOfMemory();
 }
 
 // ---- Buffer
@@ -374,6 +367,12 @@ const BufRef& sd_cell(const Box& box, size_t i) {
 const Paragraph& sd_par(const Block& block, size_t i) {
     const ParArray* pars = block.pars.as<ParArray>();
     return pars ? pars->par(i) : emptyParagraph;
+}
+
+size_t sd_cellsToWrite(const Box& box) {
+    size_t declared = box.ncells > 0 ? size_t(box.ncells) : 0;
+    if (declared <= SD_MAXCELLS) return declared;
+    return std::min(declared, sd_filledCells(box));
 }
 
 size_t sd_filledCells(const Box& box) {

@@ -39,14 +39,8 @@ enum : int {
 };
 constexpr int SD_MAXCODE = 10;
 
-// What the program does once memory has run out and the library's report
-// is printed: its fatal path, which must not return.
-using SdOutOfMemoryHandler = void (*)();
-void sd_setOutOfMemoryHandler(SdOutOfMemoryHandler handler);
-
-// Prints the library's only message and calls the program's handler. The
-// library never ends the program itself: without a handler (or should it
-// return) the process aborts.
+// Prints the library's only message and hands over to the program's fatal
+// path (pl_outOfMemory, platform/pl_memory.h).
 [[noreturn]] void sd_outOfMemory();
 
 // A reference-counted byte array. A growable buffer always keeps a NUL after
@@ -334,6 +328,15 @@ const Paragraph& sd_par(const Block& block, size_t i);
 // paragraph from this index on is empty.
 size_t sd_filledCells(const Box& box);
 size_t sd_filledPars(const Block& block);
+
+// The most cells a box of the format can declare.
+constexpr size_t SD_MAXCELLS = 32767;
+// The cells a box holds as the writer writes it: every declared cell, a
+// never-filled one as an empty cell, so that kept T groups cannot read back
+// into empty slots. A declaration past the format's 16-bit cell count comes
+// from no real document: there only the cells up to the last one read
+// count, so a few bytes of input cannot turn into gigabytes.
+size_t sd_cellsToWrite(const Box& box);
 
 // The text of retained text without its terminator; empty without storage.
 std::string_view sd_text(const BufRef& ref);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pl_memory.h"
+
 namespace {
 
 std::string bytes(const Buffer& b) {
@@ -284,7 +286,7 @@ TEST(Memory, ExhaustionIsReportedAndHandedToTheProgram) {
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(3);
-            sd_setOutOfMemoryHandler([] {
+            pl_setOutOfMemoryHandler([] {
                 std::fputs("handled", stdout);
                 std::fflush(stdout);
                 std::_Exit(7);
@@ -305,7 +307,7 @@ TEST(Memory, ExhaustionIsReportedAndHandedToTheProgram) {
 TEST(Memory, WithoutAHandlerTheProcessAborts) {
     EXPECT_EXIT(
         {
-            sd_setOutOfMemoryHandler(nullptr);
+            pl_setOutOfMemoryHandler(nullptr);
             BufRef ref;
             sd_create<Buffer>(ref)->grow(size_t(1) << 40);
         },

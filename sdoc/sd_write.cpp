@@ -144,17 +144,9 @@ class Writer {
     void pushBox(const Box& box) { push(Frame{.kind = Frame::BOX, .box = &box}); }
     void pushPar(const Paragraph& par) { push(Frame{.kind = Frame::PAR, .par = &par}); }
 
-    // Every declared cell is written, a never-filled one as "(T )", so that
-    // kept T groups cannot read back into empty slots. A declaration past the
-    // format's 16-bit cell count comes from no real document: there only the
-    // cells up to the last one read are written, so a few bytes of input
-    // cannot turn into gigabytes (T groups kept from before such a DIM
-    // follow them).
-    static size_t cellsToWrite(const Box& box) {
-        size_t declared = box.ncells > 0 ? size_t(box.ncells) : 0;
-        if (declared <= SD_MAXCELLS) return declared;
-        return std::min(declared, sd_filledCells(box));
-    }
+    // A never-filled cell is written as "(T )"; T groups kept from before a
+    // declaration past the format's cell count follow the cells.
+    static size_t cellsToWrite(const Box& box) { return sd_cellsToWrite(box); }
 
     // Cells follow the head without separators; T groups the box had no room
     // for come after them, as read.

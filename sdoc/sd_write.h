@@ -20,10 +20,6 @@
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
 
-// The most cells a box of the format can declare; placeholders for cells
-// never read are written only up to it (see sd_writeBox).
-constexpr size_t SD_MAXCELLS = 32767;
-
 // One line end.
 bool sd_newline(SdOutput& f);
 

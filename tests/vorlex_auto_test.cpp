@@ -221,6 +221,106 @@ TEST_F(AutomaticRun, AWordReadAheadBeforeABoxIsDecidedWithItsCells) {
               indexDocument({"beta(F 6)~(F 1)gamma 1(E L)"}, {"alpha 1(E L)"}, {}));
 }
 
+// Documents of one paragraph with the standard, a Greek and the symbol font.
+std::string greekDocument(const std::string& paragraph) {
+    return "(QUILLMARK 4)\n(FONT 1 STANDARD)\n(FONT 3 GREEK)\n(FONT 6 SYMBOL)\n"
+           "(MAIN (BLOCK (NPARS 1)\n" +
+           paragraph + "\n))\n";
+}
+const char GREEKFONTS[] = "(FONT 1 STANDARD)\n(FONT 3 GREEK)\n(FONT 6 SYMBOL)\n";
+
+TEST_F(AutomaticRun, DeclaredCellsAreScannedAsTheWriterWritesThem) {
+    // The empty cell decides "alpha" before "beta" is read: the phrase of
+    // the dictionary does not reach across the box, as in the document's
+    // own round trip, which writes the cell as "(T )".
+    dir.write("CH1.QMK", greekDocument("(PAR (T alpha(BOX (DIM 1 1))beta))"));
+    dir.write("DICT.NDX", greekDocument("(PAR (T alpha(F 6)~(F 1)beta))"));
+    e2e::RunResult r = vorlex({"CH1", "-a", "-b", "DICT", "-i", "BOOK"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Reading DICT.NDX...\n1 words read.\nReading CH1.QMK...\n2 words read.\n"
+                     "2 words read.\nWriting BOOK.NDX...\n3 words written.\n");
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"alpha(F 6)~(F 1)beta (E L)"},
+                                                  {"alpha 1(E L)", "beta 1(E L)"}, {}, GREEKFONTS));
+    // Four declared cells, one written: each is scanned. 200 x 200 cells are
+    // past the format's count: only the two written are.
+    struct Case {
+        const char* paragraph;
+        const char* counts;
+    } cases[] = {
+        {"(PAR (T alpha(BOX (DIM 2 2)(T gamma))beta))",
+         "3 words read.\n1 words read.\n1 words read.\n1 words read.\n2 words read.\n"},
+        {"(PAR (T alpha(BOX (DIM 200 200)(T gamma)(T delta))beta))",
+         "3 words read.\n2 words read.\n2 words read.\n"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        dir.write("CH1.QMK", greekDocument(c.paragraph));
+        r = vorlex({"CH1", "-a", "-b", "", "-i", "BOOK"});
+        EXPECT_EQ(r.out,
+                  std::string("Reading CH1.QMK...\n") + c.counts + "Writing BOOK.NDX...\n" +
+                      (std::string(c.paragraph).find("delta") != std::string::npos ? "4" : "3") +
+                      " words written.\n")
+            << c.paragraph;
+    }
+}
+
+TEST_F(AutomaticRun, LeavingOutAPhraseSearchChangesNothing) {
+    // The search for a phrase of "covered" finds none, but building it
+    // unflips the tied phrase after it; the index is the same whether or not
+    // an entry could start such a phrase.
+    const std::string entries = indexDocument({"work,(F 6)~(F 1)you 1(E L)"},
+                                              {"covered 1(E L)", "here 1(E L)"}, {}, GREEKFONTS);
+    dir.write("CH1.QMK", greekDocument("(PAR (T covered you,(F 6)~(F 1)(F 3)work,(F 1) here))"));
+    e2e::RunResult r = vorlex({"CH1", "-a", "-b", "", "-i", "BOOK"});
+    EXPECT_EQ(r.out, "Reading CH1.QMK...\n4 words read.\nWriting BOOK.NDX...\n3 words written.\n");
+    EXPECT_EQ(dir.read("BOOK.NDX"), entries);
+    fresh();
+    dir.write("DICT.NDX", greekDocument("(PAR (T -INCLUDE-))\n(PAR (T covered(F 6)~(F 1)thing))"));
+    r = vorlex({"CH1", "-a", "-b", "DICT", "-i", "BOOK"});
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string known = dir.read("BOOK.NDX");
+    EXPECT_NE(known.find("(T work,(F 6)~(F 1)you 1(E L)))"), std::string::npos) << known;
+    EXPECT_NE(known.find("(T covered(F 6)~(F 1)thing (E L)))"), std::string::npos) << known;
+}
+
+TEST_F(AutomaticRun, ABoxCellsWordWaitsForRoomInTheQueue) {
+    // The seven-word phrase keeps six words queued when the box is met.
+    dir.write("CH1.QMK", greekDocument("(PAR (T aa bb cc dd ee ff gg(BOX (DIM 1 1)(T omega))))"));
+    dir.write("DICT.NDX", greekDocument("(PAR (T aa(F 6)~(F 1)bb(F 6)~(F 1)cc(F 6)~(F 1)dd(F 6)~(F "
+                                        "1)ee(F 6)~(F 1)ff(F 6)~(F 1)gg))"));
+    e2e::RunResult r = vorlex({"CH1", "-a", "-b", "DICT", "-i", "BOOK"});
+    EXPECT_EQ(r.out, "Reading DICT.NDX...\n1 words read.\nReading CH1.QMK...\n8 words read.\n"
+                     "3 words read.\nWriting BOOK.NDX...\n9 words written.\n");
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"aa(F 6)~(F 1)bb(F 6)~(F 1)cc(F 6)~(F 1)dd(F 6)~(F 1)ee(F 6)~(F "
+                             "1)ff(F 6)~(F 1)gg (E L)"},
+                            {"aa 1(E L)", "bb 1(E L)", "cc 1(E L)", "dd 1(E L)", "ee 1(E L)",
+                             "ff 1(E L)", "gg 1(E L)", "omega 1(E L)"},
+                            {}, GREEKFONTS));
+}
+
+TEST_F(AutomaticRun, ATieJoinsOnlyTwoWordParts) {
+    dir.write("CH1.QMK",
+              greekDocument("(PAR (T see (F 6)~(F 1)word and this(F 6)~(F 1) too "
+                            "x,(F 6)~(F 1) y (F 6)~(F 1) alpha a(F 6)~(F 1)(F 6)~(F 1)b))"));
+    e2e::RunResult r = vorlex({"CH1", "-a", "-b", "", "-i", "BOOK", "-f"});
+    EXPECT_EQ(r.out, "Reading CH1.QMK...\n8 words read.\nWriting BOOK.NDX...\n7 words written.\n");
+    EXPECT_EQ(dir.read("BOOK.NDX"), indexDocument({"b,(F 6)~(F 1)a 1(E L)"},
+                                                  {"alpha 1(E L)", "and 1(E L)", "see 1(E L)",
+                                                   "this 1(E L)", "too 1(E L)", "word 1(E L)"},
+                                                  {}, GREEKFONTS));
+    // A previous index written before holds such entries: they are read as
+    // the mended words.
+    fresh();
+    dir.write("BOOK.NDX", greekDocument("(PAR (T this(F 6)~(F 1) 3(E L)))\n"
+                                        "(PAR (T (F 6)~(F 1)word 4(E L)))"));
+    dir.write("CH1.QMK", greekDocument("(PAR (T word))"));
+    r = vorlex({"CH1", "-a", "-b", "", "-i", "BOOK"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(dir.read("BOOK.NDX"),
+              indexDocument({"this (E L)", "word 1(E L)"}, {}, {}, GREEKFONTS));
+}
+
 TEST_F(AutomaticRun, FirstPageForms) {
     const std::string a = document({"alpha delta (E S)beta delta"});
     const std::string b = document({"gamma delta"});

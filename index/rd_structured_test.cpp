@@ -1,4 +1,4 @@
-#include "index/rd_scan.h"
+#include "index/rd_structured.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "index/cd_build.h"
-#include "index/cd_driver.h"
 #include "index/ha_table.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
@@ -32,26 +31,24 @@ class Scanning : public ::testing::Test {
         ft_read("SYMBOL", '6');
         squiggle[1] = symbolFont;
         rd_clearLookahead();
-        runSettings.automatic = true;
     }
-    void TearDown() override {
-        ft_reset();
-        runSettings = RunSettings();
-    }
+    void TearDown() override { ft_reset(); }
+
+    bool automatic = true; // FONT groups are read in automatic runs only
 
     // A document scanning the run of a T group's content ("...)").
-    Document over(const std::string& content) {
+    SdDocument over(const std::string& content) {
         SdStringInput in(content);
         BufRef run;
         sd_readRun(run, in);
-        Document doc;
+        SdDocument doc;
         doc.chapter = 1;
         doc.page = 1;
         doc.scan(run);
         return doc;
     }
     std::vector<std::string> tokens(const std::string& content) {
-        Document doc = over(content);
+        SdDocument doc = over(content);
         std::vector<std::string> out;
         char buffer[RD_BUFLEN];
         while (*doc.getWord(buffer, RD_BUFLEN))
@@ -60,7 +57,7 @@ class Scanning : public ::testing::Test {
     }
     // Every index word with its page, as "text@page".
     std::vector<std::string> words(const std::string& content) {
-        Document doc = over(content);
+        SdDocument doc = over(content);
         std::vector<std::string> out;
         while (Word* w = doc.read()) {
             out.push_back(std::string(w->word) + "@" +
@@ -145,7 +142,7 @@ TEST_F(Scanning, ReadingKeepsExactlyTheTokensThatAreWords) {
         for (const std::string& token : tokens(text))
             if (rd_isWord(token.c_str())) kept.push_back(token);
         std::vector<std::string> read;
-        Document doc = over(text);
+        SdDocument doc = over(text);
         while (Word* w = doc.read()) {
             read.push_back(w->word);
             delete w;
@@ -167,7 +164,7 @@ TEST_F(Scanning, HashOfTheTokenReadIsTheTablesHash) {
     ft_read("GREEK", '7');
     std::vector<std::string> offered;
     for (const std::string& text : texts) {
-        Document doc = over(text);
+        SdDocument doc = over(text);
         char token[RD_BUFLEN];
         int16_t start;
         while (doc.readToken(token, start)) {
@@ -198,16 +195,39 @@ TEST_F(Scanning, Tokens) {
     EXPECT_EQ(tokens(")"), std::vector<std::string>{});
 }
 
+TEST_F(Scanning, TiesJoinOnlyTwoWordParts) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"see (F 6)~(F 1)word and this(F 6)~(F 1) too)", {"see", "word", "and", "this", "too"}},
+        {"x,(F 6)~(F 1) y)", {"x", "y"}},
+        {"a(F 6)~(F 1)(F 6)~(F 1)b c)", {"a" + SEP + "b", "c"}},
+        {"a,(F 6)~(F 1),(F 6)~(F 1)b)", {"a," + SEP + "b"}},
+        {"a(F 6)~(F 1),(F 6)~(F 1)b)", {"a" + SEP + "b"}},
+        {"(F 6)~(F 1) (F 6)~~(F 1) alpha)", {"alpha"}}, // separators alone: reading goes on
+        {"(F 6)~)", {}},
+        {"(F 6)~(F 1),(F 6)~(F 1)ab(F 6)~(F 1)cd,(F 6)~)", {"ab" + SEP + "cd"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
+    EXPECT_EQ(words("(F 6)~(F 1) one (E S)(F 6)~(F 1) two)"),
+              (std::vector<std::string>{"one@1", "two@2"}));
+}
+
 TEST_F(Scanning, LongRunsAreCutAt234Characters) {
     std::vector<std::string> t = tokens(std::string(300, 'q') + ")");
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].size(), 234u);
     EXPECT_EQ(t[1].size(), 66u);
-    // A tie near the bound still fits whole.
+    // A tie with no room for the word after it ends the token before it.
     t = tokens(std::string(233, 'q') + "(F 6)~(F 1)r)");
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0], std::string(233, 'q') + SEP);
+    EXPECT_EQ(t[0], std::string(233, 'q'));
     EXPECT_EQ(t[1], "r");
+    t = tokens(std::string(228, 'q') + "(F 6)~(F 1)r)");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], std::string(228, 'q') + SEP + "r");
 }
 
 TEST_F(Scanning, WordsAndTheirPages) {
@@ -221,7 +241,7 @@ TEST_F(Scanning, WordsAndTheirPages) {
 }
 
 TEST_F(Scanning, ABoxEndsTheWordBeforeIt) {
-    Document doc = over("left(BOX (DIM 1 1)(T cell))right)");
+    SdDocument doc = over("left(BOX (DIM 1 1)(T cell))right)");
     std::unique_ptr<Word> w(doc.read());
     ASSERT_TRUE(w);
     EXPECT_STREQ(w->word, "left");
@@ -234,7 +254,7 @@ TEST_F(Scanning, ABoxEndsTheWordBeforeIt) {
 }
 
 TEST_F(Scanning, IndexEntriesWithTheirReferences) {
-    Document doc = over("algebra 3, 5, 2-1, 4 beta iv-2, 7 gamma)");
+    SdDocument doc = over("algebra 3, 5, 2-1, 4 beta iv-2, 7 gamma)");
     struct Expect {
         const char* word;
         std::vector<std::pair<int, int>> pages;
@@ -256,11 +276,11 @@ TEST_F(Scanning, IndexEntriesWithTheirReferences) {
 }
 
 TEST_F(Scanning, TheLookAheadTokenIsSharedByAllDocuments) {
-    Document first = over("omega 3 extra)");
+    SdDocument first = over("omega 3 extra)");
     std::unique_ptr<Word> w(first.index());
     ASSERT_TRUE(w);
     EXPECT_STREQ(w->word, "omega");
-    Document second = over("zeta 5)");
+    SdDocument second = over("zeta 5)");
     w.reset(second.index());
     ASSERT_TRUE(w);
     EXPECT_STREQ(w->word, "extra"); // held back from the first document
@@ -273,8 +293,8 @@ TEST_F(Scanning, OpenFindsTheFirstBodyParagraph) {
         "(QUILLMARK 4)\n(FONT 1\tSTANDARD\r\n 3 SYMBOL 25 WIDE 2 BOLD)\n"
         "(DOC (PGSTART 7)(USER x))(HEADER (BLOCK (NPARS 1)(PAR (T head))))\n"
         "(MAIN (BLOCK (NPARS 2)\n(PAR (T first))\n(PAR (T second))\n(X (PAR (T no)))))");
-    Document doc;
-    ASSERT_EQ(doc.open(in, 3), 1);
+    SdDocument doc;
+    ASSERT_EQ(doc.open(in, 3, automatic), 1);
     EXPECT_EQ(doc.page, 1);
     EXPECT_EQ(doc.chapter, 3);
     EXPECT_STREQ(ft_name(1), "STANDARD");
@@ -302,8 +322,8 @@ TEST_F(Scanning, DocumentsWithoutParagraphs) {
                             ")(PAR (T a))"};
     for (const char* input : inputs) {
         SdStringInput in(input);
-        Document doc;
-        int found = doc.open(in, 1);
+        SdDocument doc;
+        int found = doc.open(in, 1, automatic);
         EXPECT_EQ(found, std::string(input) == "(FONT x)(PAR" ? 1 : 0) << input;
     }
 }
@@ -314,17 +334,17 @@ TEST_F(Scanning, MalformedFontGroupsEndWhereTheyEnd) {
     for (const char* input : inputs) {
         ft_reset();
         SdStringInput in(input);
-        Document doc;
-        EXPECT_EQ(doc.open(in, 1), 1) << input;
+        SdDocument doc;
+        EXPECT_EQ(doc.open(in, 1, automatic), 1) << input;
     }
 }
 
 TEST_F(Scanning, FontsAreReadOnlyInAutomaticRuns) {
     ft_reset();
-    runSettings.automatic = false;
+    automatic = false;
     SdStringInput in("(FONT 3 SYMBOL)(MAIN (BLOCK (PAR");
-    Document doc;
-    ASSERT_EQ(doc.open(in, 1), 1);
+    SdDocument doc;
+    ASSERT_EQ(doc.open(in, 1, automatic), 1);
     EXPECT_STREQ(ft_name(3), "");
 }
 

@@ -1,4 +1,4 @@
-#include "index/cd_write.h"
+#include "index/cd_structured.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 #include "index/cd_build.h"
 #include "index/cd_driver.h"
+#include "index/cd_run.h"
+#include "index/cd_write.h"
 #include "index/ha_table.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
@@ -30,12 +32,8 @@ class IndexWriter : public ::testing::Test {
         ft_read("BOLD", '2');
         ft_read("SYMBOL", '6');
         squiggle[1] = symbolFont;
-        runSettings = RunSettings();
     }
-    void TearDown() override {
-        ft_reset();
-        runSettings = RunSettings();
-    }
+    void TearDown() override { ft_reset(); }
 
     Word* add(const std::string& text, int type, std::initializer_list<std::pair<int, int>> pages) {
         Word* w = new Word(text.c_str(), 0, 0);
@@ -51,7 +49,8 @@ class IndexWriter : public ::testing::Test {
         for (auto [chapter, page] : pages)
             list.add(chapter, page);
         SdStringOutput out;
-        EXPECT_EQ(list.printto(out, column, margin, style), 1);
+        SdIndexLayout layout(out, column, margin);
+        EXPECT_EQ(list.printto(layout, column, margin, style), 1);
         return out.text();
     }
 
@@ -105,14 +104,15 @@ TEST_F(IndexWriter, PageListsContinueOnNewLines) {
 
 TEST_F(IndexWriter, EntriesByType) {
     SdStringOutput out;
+    SdIndexLayout layout(out, 41, 66);
     Word w("fi\5"
            "2eld",
            0, 0);
     w.pages.add(1, 3);
     w.type = WD_INCLUDE;
-    EXPECT_EQ(w.printto(out, 41, 66, CS_PLAIN), 1);
+    EXPECT_EQ(w.printto(layout, 41, 66, CS_PLAIN), 1);
     w.type = WD_BORING;
-    EXPECT_EQ(w.printto(out, 41, 66, CS_PLAIN), 1);
+    EXPECT_EQ(w.printto(layout, 41, 66, CS_PLAIN), 1);
     EXPECT_EQ(out.text(), "fi(F 2)eld 3(E L))fi(F 2)eld)");
 }
 
@@ -128,6 +128,13 @@ class WrittenIndex : public IndexWriter {
         table.apply(cd_flipback, 0);
         table.sort(cd_compare);
     }
+    // The four entries' document, as cd_write writes it.
+    bool write(SdOutput& out) {
+        SdIndexLayout layout(out, settings.pageColumn, settings.rightMargin);
+        Reporter quiet;
+        return cd_writeDocument(layout, table, 4, settings, quiet);
+    }
+    RunSettings settings;
     const std::string expected =
         std::string("(QUILLMARK 4)\n(FONT 1 STANDARD)\n(FONT 6 SYMBOL)\n"
                     "(DOC (DPI 300)(DPC 30)(LPI 24)(PWID 8.50 in)(PLEN 11.00 in)\n"
@@ -145,7 +152,7 @@ class WrittenIndex : public IndexWriter {
 
 TEST_F(WrittenIndex, WholeDocument) {
     SdStringOutput out;
-    EXPECT_TRUE(cd_writeDocument(out, table, 4));
+    EXPECT_TRUE(write(out));
     EXPECT_EQ(out.text(), expected);
 }
 
@@ -154,11 +161,11 @@ TEST_F(WrittenIndex, EveryFailedWriteIsNoticed) {
     // the writer must say so and write nothing after the failure.
     for (size_t limit = 0; limit < expected.size(); ++limit) {
         SdStringOutput out(limit);
-        ASSERT_FALSE(cd_writeDocument(out, table, 4)) << limit;
+        ASSERT_FALSE(write(out)) << limit;
         ASSERT_EQ(out.text(), expected.substr(0, out.text().size())) << limit;
     }
     SdStringOutput exact(expected.size());
-    EXPECT_TRUE(cd_writeDocument(exact, table, 4));
+    EXPECT_TRUE(write(exact));
 }
 
 TEST_F(IndexWriter, FlippedPhrasesAreWrittenAsTheyWereFlipped) {

@@ -1,0 +1,144 @@
+// The word-level operations both builds share (skipWhite, getWord, the
+// token and its verdict), over the character stream of a format class
+// `Stream` that derives from WordScan<Stream> and is final, so that every
+// call below goes straight to its members. Besides look and eat, Stream
+// offers:
+//
+//   bool skipSeparatorRun();
+//       a fast path over its own storage: skips separators and tells
+//       whether it stopped at another character (standing there, with
+//       `font` set); false when it takes nothing.
+//   int plainRun(char* buffer, int& i, int limit);
+//       copies letters and other plain characters of alphabetic fonts into
+//       the token, never the escape byte, adding their WordBits to
+//       plainBits_; tells whether it stopped at a character that ends the
+//       token. 0, with nothing copied, when it takes nothing.
+//   void storeChar(char* buffer, int& i, int c);
+//       stores character c of the current font, just eaten, as the build
+//       encodes word texts.
+//
+// Each fast path does exactly what look and eat would do for the
+// characters it takes.
+#pragma once
+
+#include "index/rd_scan.h"
+#include "screen/ft_fonts.h"
+
+namespace vorlex {
+
+template <class Stream> class WordScan : public Document {
+  public:
+    using Document::readToken;
+
+    void skipWhite() override {
+        // Stopped at a character that is no separator, the scan stands
+        // where look would leave it.
+        while (!self().skipSeparatorRun()) {
+            int c = self().look();
+            if (c == -1 || !rd_separatorIn(c, font)) return;
+            self().eat();
+        }
+    }
+
+    // A token of phrase separators alone is no token: the next one is cut.
+    char* getWord(char* buffer, int buflen) override {
+        do
+            skipWhite();
+        while (cutToken(buffer, buflen));
+        return buffer;
+    }
+
+    bool readToken(char* token, int16_t& start, bool& marked) override {
+        do {
+            skipWhite();
+            start = page;
+            if (cutToken(token, RD_BUFLEN)) continue;
+            if (token[0] == '\0') return false;
+        } while (!isWord(token, marked));
+        return true;
+    }
+
+    int tokenHash(const char* token) const override {
+        return general_ ? -1 : rd_plainHash(token, length_);
+    }
+
+  protected:
+    unsigned char plainBits_ = 0; // what the plain runs learnt of the token being cut
+
+  private:
+    Stream& self() { return static_cast<Stream&>(*this); }
+
+    // Cuts the token at the scan position into `buffer`. The plain run is
+    // tried before look: at a character both begin alike, and at anything
+    // else the run stops at once and look takes over.
+    //
+    // The symbol font's tilde joins two word parts into a phrase, and only
+    // two non-empty ones: a separator (with the comma kept before it, the
+    // mark of a flipped phrase) is held back until a word part follows it,
+    // so that separators at the start or the end of a token are dropped and
+    // several in a row stand as the first of them. True when what was cut
+    // held nothing but separators (the buffer is then empty, and reading
+    // goes on after them).
+    bool cutToken(char* buffer, int buflen) {
+        int i = 0;
+        plainBits_ = 0;
+        general_ = false;
+        const int limit = buflen - 6;
+        char held[2 * 6]; // a kept comma and a separator, not yet stored
+        int heldLength = 0;
+        bool heldSeparator = false; // `held` ends in a separator
+        bool droppedSeparator = false;
+        for (int c; i < limit;) {
+            if (heldLength == 0 && self().plainRun(buffer, i, limit)) break;
+            if (i >= limit || (c = self().look()) == -1) break;
+            if (c == ',' && ft_isAlphaFont(font)) {
+                self().eat();
+                if (self().look() == '~' && font == symbolFont) {
+                    if (heldLength == 0) held[heldLength++] = ','; // else one more in a row
+                    continue;
+                }
+                break;
+            }
+            if (rd_separatorIn(c, font)) break;
+            const bool tie = c == '~' && font == symbolFont;
+            // No room for a word part after a separator: the token ends
+            // before the separator, and the character starts the next one.
+            if (!tie && heldLength > 0 && i + heldLength >= limit) break;
+            self().eat();
+            if (tie) {
+                if (i == 0) { // before any word part
+                    heldLength = 0;
+                    droppedSeparator = true;
+                } else if (!heldSeparator) {
+                    self().storeChar(held, heldLength, c);
+                    heldSeparator = true;
+                }
+                continue;
+            }
+            if (heldLength > 0) {
+                for (int k = 0; k < heldLength; ++k)
+                    buffer[i++] = held[k];
+                heldLength = 0;
+                heldSeparator = false;
+            }
+            self().storeChar(buffer, i, c);
+            general_ = true;
+        }
+        buffer[i] = '\0';
+        length_ = i;
+        return i == 0 && droppedSeparator;
+    }
+
+    // rd_isWord for the token just cut, from what its plain runs learnt
+    // when nothing else was stored.
+    bool isWord(const char* token, bool& marked) const {
+        if (general_ || !ft_isAlphaFont(STANDARD_FONT)) return rd_isWord(token, marked);
+        marked = false;
+        return rd_isPlainWord(token, plainBits_, length_);
+    }
+
+    bool general_ = false; // a character was stored outside the plain runs
+    int length_ = 0;       // of the token cut
+};
+
+} // namespace vorlex
