@@ -1,12 +1,20 @@
 # Convenience wrapper around CMake. `make demo` indexes the example book,
 # `make test` builds and runs the whole suite, `make asan` does it again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. `make install`
+# installs the programs, their system directory and man pages under PREFIX
+# (and DESTDIR). `make fonts` makes the screen fonts of sys/ anew from the
+# console font they come from; `make screenshot` pictures the file dialog.
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEPS = g++ cmake make libgtest-dev
+PREFIX ?= /usr/local
+# The terminal and picture drivers need the terminal library and libpng;
+# the screen tests run the programs in tmux and make the screen fonts anew
+# from the console font package.
+DEPS = g++ cmake make libgtest-dev libncurses-dev libpng-dev tmux console-setup-linux
+CONSOLE_FONT = /usr/share/consolefonts/Uni2-VGA14.psf.gz
 
-.PHONY: all deps build test asan demo bench clean
+.PHONY: all deps build test asan demo bench install fonts screenshot clean
 
 all: build
 
@@ -31,6 +39,16 @@ demo: build
 bench: build
 	@bash .ci/deps time
 	@bash bench/bench.sh $(BUILD)/bin
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+fonts: build
+	gzip -dc $(CONSOLE_FONT) > $(BUILD)/console-font.psf
+	$(BUILD)/tools/mkfont $(BUILD)/console-font.psf sys
+
+screenshot: build
+	@bash examples/screenshot.sh $(BUILD)/bin docs/file-dialog.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

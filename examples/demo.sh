@@ -4,6 +4,8 @@
 # index document it wrote. Works on a copy, so the example stays as shipped.
 set -euo pipefail
 bin="$(cd "${1:-build/bin}" && pwd)"
+# vorlex3 finds the word processor's files through QMKFILES.
+export QMKFILES="$bin"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

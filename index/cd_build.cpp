@@ -13,6 +13,7 @@ const IndexBuild& build() {
 }
 void setBuild(const IndexBuild& description) {
     current = &description;
+    sc_setBuild(description.screen);
     squiggle[0] = squiggle[3] =
         description.escapeByte; // the separator is written in the build's escapes
 }

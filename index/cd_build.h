@@ -6,6 +6,8 @@
 // program links the format it reads and no other.
 #pragma once
 
+#include "screen/sc_build.h"
+
 namespace vorlex {
 
 class IndexFormat;
@@ -48,6 +50,10 @@ struct IndexBuild {
     int separatorMatch;       // separator bytes compared by Word() and flip()
     int separatorPrefixMatch; // separator bytes compared by phrasePrefix() and unflip()
     ShownLength shownLength;  // how nchar() counts
+
+    // The toolkit's differences: driver calls, font changes on the screen,
+    // configuration keys.
+    ScreenBuild screen;
 };
 
 extern const IndexBuild vorlexBuild;

@@ -12,6 +12,7 @@
 #include "index/cd_run.h"
 #include "index/cd_write.h"
 #include "index/if_checks.h"
+#include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
 #include "platform/pl_memory.h"
@@ -53,11 +54,15 @@ bool writeIndex() {
     std::exit(1);
 }
 
-// The out-of-memory handler of the format libraries: their report is
-// printed.
-void memoryExhausted() {
-    // The interactive screen is closed here once it exists.
+// The format libraries' report of memory running out, after the screen is
+// closed so that it can be read.
+void memoryExhausted(const char* report) {
+    if_term();
     dr_sysdir(0);
+    if (processRun)
+        processRun->reporter.text(report);
+    else
+        std::fputs(report, stdout);
     endRun();
 }
 
@@ -242,7 +247,7 @@ void cd_setFatalIndexWriter(void (*writeIndex)()) {
 }
 
 void error(const char* where, const char* message, const char* argument) {
-    // The interactive screen is closed here once it exists.
+    if_term();
     dr_sysdir(0);
     cd_report(where, message, argument);
     endRun();
@@ -260,8 +265,14 @@ int cd_main(int argc, char** argv) {
     locateSystemDirectory();
     dr_sort("VORLEX.SOR");
     if (!settings.automatic) {
-        // Display start-up, screen and file dialog come here.
-        std::puts(ms_noInteractive);
+        if_startup();
+        if_init();
+        int count = if_getfiles(settings.inputFiles, MAXINPUTFILES, settings.indexFile,
+                                settings.boringFile, settings.firstPage);
+        if_term();
+        if (count == 0) return 0;
+        std::puts(ms_noReview); // the word review comes next
+        std::fflush(stdout);
         return 1;
     }
     if (settings.inputFiles.empty()) return 0;

@@ -21,6 +21,7 @@ const IndexBuild vorlex3Build = {
     3,
     3,
     ShownLength::Escapes,
+    {DriverCall::Registers, '\\', true, false, false},
 };
 
 } // namespace vorlex

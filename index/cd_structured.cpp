@@ -145,6 +145,7 @@ const IndexBuild vorlexBuild = {
     5,
     2,
     ShownLength::FontGroups,
+    {DriverCall::Stack, 5, false, true, true},
 };
 
 } // namespace vorlex

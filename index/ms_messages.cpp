@@ -32,8 +32,11 @@ const char ms_usage[] = "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other 
 
 const char ms_noLineFormat[] = "Indexing line-format documents is not available in this version.";
 
-const char ms_noInteractive[] =
-    "The interactive review is not available in this version; use -a for an automatic run.";
+const char ms_noTerminal[] =
+    "VORLEX needs a terminal for its interactive screen; use -a for an automatic run.";
+
+const char ms_noReview[] = "The word review is not available in this version: nothing was read "
+                           "or written. Use -a for an automatic run.";
 
 const char ms_title[] = "Vorlex: An Index Generator for Quillmark Files. Version 1.03";
 const char ms_inputFile[] = "Enter input file name.";

@@ -17,7 +17,8 @@ extern const char ms_wordsRead[];
 extern const char ms_wordsWritten[];
 extern const char ms_writeError[];
 extern const char ms_usage[];
-extern const char ms_noInteractive[];
+extern const char ms_noTerminal[];
+extern const char ms_noReview[];
 extern const char ms_noLineFormat[];
 
 // Title screen and file dialog.

@@ -13,6 +13,11 @@ void endRun() {
     std::exit(1);
 }
 
+void libraryOutOfMemory(const char* report) {
+    std::fputs(report, stdout);
+    endRun();
+}
+
 void error(const char* message, const char* detail) {
     // Printed piece by piece: the report may be about memory running out.
     std::fputs("\nTALLIX ERROR: ", stdout);

@@ -16,8 +16,11 @@ namespace tallix {
 
 // The end of every fatal path, after its report: the files still being
 // written are removed, every earlier file is left as it was, and the program
-// ends with exit code 1. Also what the format library calls when memory runs
-// out, once it has printed its own report.
+// ends with exit code 1.
 [[noreturn]] void endRun();
+
+// The format library's report of memory running out, printed as it stands,
+// and the same end.
+[[noreturn]] void libraryOutOfMemory(const char* report);
 
 } // namespace tallix

@@ -144,7 +144,7 @@ void renumberPass(const RunFiles& files) {
 
 int runNumberer(int argc, const char* const* argv) {
     std::set_new_handler(memoryExhausted);
-    pl_setOutOfMemoryHandler(endRun);
+    pl_setOutOfMemoryHandler(libraryOutOfMemory);
     runClear();
     printBanner();
     RunFiles files = prepareRun(argc, argv);

@@ -1,5 +1,6 @@
 #include "platform/pl_memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -10,7 +11,9 @@ void pl_setOutOfMemoryHandler(OutOfMemoryHandler h) {
     handler = h;
 }
 
-void pl_outOfMemory() {
-    if (handler) handler();
+void pl_outOfMemory(const char* report) {
+    if (handler) handler(report);
+    std::fputs(report, stdout);
+    std::fflush(stdout);
     std::abort();
 }

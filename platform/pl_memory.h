@@ -1,12 +1,13 @@
-// What a library does when memory runs out, once it has printed its own
-// report: it hands over to the fatal path the program installed, which
-// removes what is half written and ends the program. A library never ends
-// the process itself.
+// What a library does when memory runs out: it hands its report to the
+// fatal path the program installed, which closes the screen (so that the
+// report can be read), prints it, removes what is half written and ends the
+// program. A library never ends the process itself.
 #pragma once
 
-using OutOfMemoryHandler = void (*)();
+using OutOfMemoryHandler = void (*)(const char* report);
 void pl_setOutOfMemoryHandler(OutOfMemoryHandler handler);
 
-// Calls the program's handler. Without one (or should it return) the
-// process aborts: how a program ends is not the library's to choose.
-[[noreturn]] void pl_outOfMemory();
+// Calls the program's handler with the library's report. Without one (or
+// should it return) the report goes to standard output and the process
+// aborts: how a program ends is not the library's to choose.
+[[noreturn]] void pl_outOfMemory(const char* report);

@@ -62,10 +62,18 @@ void dr_sysdir(int flag) {
     chwdir(flag ? state.sysdir : state.userDir);
 }
 
+#ifndef QT_SHARE_FROM_BIN
+#define QT_SHARE_FROM_BIN "../share/quillmark"
+#endif
+
 int dr_findSysdir(const std::string& programPath, const std::string& file, std::string& out) {
     std::string saved = curdir();
     out = saved;
     std::string dir = programPath.empty() ? saved : dr_dirname(programPath);
+    // An installed program's own files lie in the share directory.
+    std::string installed = dir + "/" + QT_SHARE_FROM_BIN;
+    if (!programPath.empty() && !dr_hasFile(dir, file) && dr_hasFile(installed, file))
+        dir = installed;
     if (!dr_hasFile(dir, file)) {
         std::string found = searchCurrentAndPath(file);
         if (found.empty()) return 0;

@@ -1,10 +1,21 @@
 #include "screen/ft_fonts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/pl_farmem.h"
+#include "screen/dr_config.h"
+#include "screen/dr_sysdir.h"
+#include "screen/fi_names.h"
 
 char symbolFont = '6';
 unsigned char ft_alphaByChar[256];
+int16_t psc_rgt = 0;
+int16_t psc_bot = 0;
+int ft_glyphSize = 0;
+int ft_glyphWidth = 0;
+int ft_glyphHeight = 0;
 
 namespace {
 
@@ -12,12 +23,19 @@ struct FontSlot {
     char name[FT_NAMELEN + 1];
     int nglyphs;
     int first;
-    const unsigned char* bitmaps;
+    unsigned char* bitmaps;
     bool alpha;
 };
 
 FontSlot fonts[FT_NFONTS];
-int ft_glyphSize = 0; // bytes per glyph, fixed when position 0 is loaded
+
+// Offsets of a screen font file.
+constexpr int HEADER_SIZE = 21;
+constexpr int GLYPH_COUNT_BYTE = 16;
+constexpr int FIRST_CODE_BYTE = 17;
+constexpr int WIDTH_BYTE = 19;
+constexpr int HEIGHT_BYTE = 20;
+constexpr long GLYPHS_OFFSET = 344;
 
 const char* const ft_alphaNames[] = {
     "STANDARD", "SMALL", "ITALIC", "BOLD", "UNDERLIN", "ORATOR", "SCRIPT", "GOTHIC",
@@ -69,6 +87,92 @@ const char* ft_name(int position) {
     return fonts[position].name;
 }
 
+int ft_rowBytes(int width) {
+    return ((width - 1) >> 3) + 1;
+}
+
+namespace {
+
+// Position 0 fixes the geometry; a font without a glyph size cannot.
+bool setGeometry(const unsigned char* header) {
+    int width = header[WIDTH_BYTE];
+    int height = header[HEIGHT_BYTE];
+    if (width == 0 || height == 0) return false;
+    ft_glyphWidth = width;
+    ft_glyphHeight = height;
+    ft_glyphSize = ft_rowBytes(width) * height;
+    psc_rgt = static_cast<int16_t>(sc_hsize / width - 1);
+    psc_bot = static_cast<int16_t>(2 * sc_vsize / height);
+    return true;
+}
+
+// Reads the glyphs of an open font file into its slot. A file shorter than
+// its header says leaves the missing glyphs blank.
+int loadGlyphs(FILE* file, FontSlot& slot, int position, const std::string& fileName,
+               ScreenFailure& failure) {
+    unsigned char header[HEADER_SIZE] = {};
+    size_t got = std::fread(header, 1, sizeof header, file);
+    (void)got;
+    if (position == 0 && !setGeometry(header))
+        return sc_fail(failure, "ft_read", ScreenFault::OpenError, &fileName);
+    int nglyphs = header[GLYPH_COUNT_BYTE];
+    size_t bytes = static_cast<size_t>(nglyphs) * static_cast<size_t>(ft_glyphSize);
+    unsigned char* bitmaps = nullptr;
+    if (bytes > 0) {
+        bitmaps = static_cast<unsigned char*>(std::calloc(bytes, 1));
+        if (!bitmaps || pl_farRegister(bitmaps, bytes).isNull()) {
+            std::free(bitmaps);
+            return sc_fail(failure, "ft_read", ScreenFault::MemoryError);
+        }
+        if (std::fseek(file, GLYPHS_OFFSET, SEEK_SET) == 0)
+            got = std::fread(bitmaps, 1, bytes, file);
+    }
+    slot.nglyphs = bitmaps ? nglyphs : 0;
+    slot.first = header[FIRST_CODE_BYTE] + 32;
+    slot.bitmaps = bitmaps;
+    return 0;
+}
+
+} // namespace
+
+int ft_readGlyphs(const char* name, int ch, ScreenFailure& failure) {
+    int position = ft_char2font(ch);
+    FontSlot& slot = fonts[position];
+    bool declared = slot.name[0] != '\0';
+    if (ft_read(name, ch) != 0) {
+        std::string shown = name;
+        return sc_fail(failure, "ft_read", ScreenFault::PositionConflict, &shown);
+    }
+    if (declared) return 0; // the same font again: its file was read then
+    dr_sysdir(1);
+    std::string fileName = fi_formName(makefnam(name, sextname), "");
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) {
+        dr_sysdir(0);
+        std::string shown = makefnam(name, sextname);
+        return sc_fail(failure, "ft_read", ScreenFault::OpenError, &shown);
+    }
+    int result = loadGlyphs(file, slot, position, makefnam(name, sextname), failure);
+    std::fclose(file);
+    dr_sysdir(0);
+    return result;
+}
+
+bool ft_glyphOf(const unsigned char* bitmap, int& position, int& code) {
+    if (!bitmap || ft_glyphSize <= 0) return false;
+    for (int p = 0; p < FT_NFONTS; ++p) {
+        const FontSlot& slot = fonts[p];
+        if (!slot.bitmaps || bitmap < slot.bitmaps) continue;
+        size_t offset = static_cast<size_t>(bitmap - slot.bitmaps);
+        size_t size = static_cast<size_t>(ft_glyphSize);
+        if (offset % size != 0 || offset / size >= static_cast<size_t>(slot.nglyphs)) continue;
+        position = p;
+        code = slot.first + static_cast<int>(offset / size);
+        return true;
+    }
+    return false;
+}
+
 const unsigned char* ft_addr(int position, int code) {
     if (position < 0 || position >= FT_NFONTS) return nullptr;
     const FontSlot& slot = fonts[position];
@@ -92,7 +196,14 @@ int ft_fontHeader(const FontSink& file, FontHeaderForm form) {
 }
 
 void ft_reset() {
+    for (FontSlot& slot : fonts) {
+        if (!slot.bitmaps) continue;
+        pl_farRelease(slot.bitmaps);
+        std::free(slot.bitmaps);
+    }
     std::memset(fonts, 0, sizeof fonts);
+    ft_glyphSize = ft_glyphWidth = ft_glyphHeight = 0;
+    psc_rgt = psc_bot = 0;
     std::memset(ft_alphaByChar, 0, sizeof ft_alphaByChar);
     symbolFont = '6';
 }

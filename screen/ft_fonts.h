@@ -7,8 +7,11 @@
 // screen's own font; position 1 the standard text font.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include "screen/sc_failure.h"
 
 constexpr int FT_NFONTS = 21;
 constexpr int FT_NAMELEN = 8; // stored font names keep at most 8 characters
@@ -42,6 +45,29 @@ inline int ft_isAlphaFont(int ch) {
 // Glyphs of a loaded screen font; null while none are loaded.
 const unsigned char* ft_addr(int position, int code);
 
+// Screen geometry, fixed when the font at position 0 is loaded: the last
+// character column and the last half-line row of the screen.
+extern int16_t psc_rgt;
+extern int16_t psc_bot;
+
+// Glyph size, the same for every font; fixed with position 0.
+extern int ft_glyphSize;   // bytes
+extern int ft_glyphWidth;  // pixels
+extern int ft_glyphHeight; // pixel rows
+
+// Bytes a pixel row of a glyph `width` pixels wide takes.
+int ft_rowBytes(int width);
+
+// Declares `name` at the position of `ch` (as ft_read) and loads its glyphs
+// from the screen font file `name` with the screen-font extension, in the
+// system directory. Returns 0, or -1 with `failure` filled (location
+// "ft_read": a position conflict, a file that cannot be opened, no memory).
+int ft_readGlyphs(const char* name, int ch, ScreenFailure& failure);
+
+// The font position and glyph code whose bitmap starts at `bitmap`; false
+// for any other address.
+bool ft_glyphOf(const unsigned char* bitmap, int& position, int& code);
+
 enum class FontHeaderForm { Structured, Line };
 
 // Where the declaration lines go; false when a write failed.
@@ -52,5 +78,6 @@ using FontSink = std::function<bool(std::string_view)>;
 // the first line that could not be written.
 int ft_fontHeader(const FontSink& file, FontHeaderForm form);
 
-// Forgets every declaration (tests, and a program that reads several books).
+// Forgets every declaration and loaded glyph (tests, and a program that
+// reads several books).
 void ft_reset();

@@ -68,9 +68,7 @@ const Paragraph emptyParagraph;
 } // namespace
 
 void sd_outOfMemory() {
-    std::fputs("Out of memory error!\a\n", stdout);
-    std::fflush(stdout);
-    pl_outOfMemory();
+    pl_outOfMemory("Out of memory error!\a\n");
 }
 
 // ---- Buffer

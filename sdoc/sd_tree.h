@@ -39,8 +39,8 @@ enum : int {
 };
 constexpr int SD_MAXCODE = 10;
 
-// Prints the library's only message and hands over to the program's fatal
-// path (pl_outOfMemory, platform/pl_memory.h).
+// Hands the library's only message to the program's fatal path, which
+// prints it (pl_outOfMemory, platform/pl_memory.h).
 [[noreturn]] void sd_outOfMemory();
 
 // A reference-counted byte array. A growable buffer always keeps a NUL after

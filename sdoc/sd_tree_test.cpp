@@ -1,6 +1,7 @@
 #include "sdoc/sd_tree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -280,14 +281,15 @@ TEST(Ownership, SecondAttachKeepsTheCellsThatFit) {
     EXPECT_EQ(cell->refs(), 1);
 }
 
-// The report comes first, then the program's own fatal path takes over.
-TEST(Memory, ExhaustionIsReportedAndHandedToTheProgram) {
+// The report goes to the program's own fatal path, which prints it.
+TEST(Memory, ExhaustionIsReportedThroughTheProgram) {
     std::string path = testing::TempDir() + "sd_tree_oom.txt";
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(3);
-            pl_setOutOfMemoryHandler([] {
-                std::fputs("handled", stdout);
+            pl_setOutOfMemoryHandler([](const char* report) {
+                std::fputs("handled: ", stdout);
+                std::fputs(report, stdout);
                 std::fflush(stdout);
                 std::_Exit(7);
             });
@@ -301,17 +303,18 @@ TEST(Memory, ExhaustionIsReportedAndHandedToTheProgram) {
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     std::remove(path.c_str());
-    EXPECT_EQ(std::string(buf, n), "Out of memory error!\a\nhandled");
+    EXPECT_EQ(std::string(buf, n), "handled: Out of memory error!\a\n");
 }
 
-TEST(Memory, WithoutAHandlerTheProcessAborts) {
+TEST(Memory, WithoutAHandlerTheReportIsPrintedAndTheProcessAborts) {
     EXPECT_EXIT(
         {
+            dup2(2, 1);
             pl_setOutOfMemoryHandler(nullptr);
             BufRef ref;
             sd_create<Buffer>(ref)->grow(size_t(1) << 40);
         },
-        testing::KilledBySignal(SIGABRT), "");
+        testing::KilledBySignal(SIGABRT), "Out of memory error!");
 }
 
 } // namespace

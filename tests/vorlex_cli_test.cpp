@@ -109,11 +109,13 @@ TEST_P(VorlexCli, NamesForgiveLetterCase) {
               report("Can't open file", "CHAP2.QMK"));
 }
 
-TEST_P(VorlexCli, InteractiveRunSaysItIsNotAvailable) {
-    e2e::RunResult r = vorlex({});
+TEST_P(VorlexCli, AnInteractiveRunWithoutATerminalSaysSo) {
+    dir.write("CHAP1.QMK", "");
+    e2e::RunResult r = vorlex({"CHAP1"}); // standard input and output are pipes here
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("interactive review is not available"), std::string::npos);
-    EXPECT_TRUE(dir.list().empty());
+    EXPECT_EQ(r.out, "VORLEX needs a terminal for its interactive screen; use -a for an "
+                     "automatic run.\n");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"CHAP1.QMK"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, VorlexCli, ::testing::Values("vorlex", "vorlex3"));

@@ -1,0 +1,5 @@
+#include "screen/he_help.h"
+
+void he_lp(const char*) {}
+
+void ed_refresh() {}

@@ -1,0 +1,1 @@
+Quillmark system directory of the document tools.

@@ -1,0 +1,336 @@
+// The interactive screen on a real terminal: the programs run in a private
+// tmux server of a fixed size, the test types keys and polls the screen
+// for the texts it expects.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+std::string findTmux() {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t colon = path.find(':', pos);
+        if (colon == std::string::npos) colon = path.size();
+        std::string candidate = path.substr(pos, colon - pos) + "/tmux";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        pos = colon + 1;
+    }
+    return "";
+}
+
+// One program in a tmux pane. The pane runs a small script that notes the
+// terminal's settings before and after the program and its exit code.
+class Terminal {
+  public:
+    Terminal(const std::string& program, const std::string& workDir, int cols, int rows,
+             const std::string& env = "")
+        : tmux_(findTmux()) {
+        ctl_.write("run.sh", "trap : INT\nstty -g > " + ctl_.file("stty.before") + "\n" +
+                                 "env LANG=C.UTF-8 " + env + " " + program + "\n" + "echo $? > " +
+                                 ctl_.file("rc") + "\n" + "stty -g > " + ctl_.file("stty.after") +
+                                 "\n" + "echo FINISHED\nexec sleep 600\n");
+        tmux({"new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows), "-s",
+              "qt", "-c", workDir, "sh " + ctl_.file("run.sh")});
+    }
+    ~Terminal() { tmux({"kill-server"}); }
+
+    e2e::RunResult tmux(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"-S", ctl_.file("tmux.sock"), "-f", "/dev/null"});
+        return e2e::run(tmux_, args, ctl_.path(), "", 20);
+    }
+    void keys(std::vector<std::string> keys) const {
+        keys.insert(keys.begin(), {"send-keys", "-t", "qt"});
+        tmux(keys);
+    }
+    std::string screen() const { return tmux({"capture-pane", "-p", "-t", "qt"}).out; }
+    std::string display(const std::string& format) const {
+        std::string out = tmux({"display-message", "-p", "-t", "qt", format}).out;
+        return out.substr(0, out.find('\n'));
+    }
+    // Waits until the screen shows `text` (or, with `present` false, no
+    // longer shows it).
+    bool waitFor(const std::string& text, bool present = true) const {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if ((screen().find(text) != std::string::npos) == present) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+    // The line of the screen that begins with `start`.
+    std::string line(const std::string& start) const {
+        std::string s = screen();
+        size_t at = s.find(start);
+        if (at == std::string::npos) return "";
+        return s.substr(at, s.find('\n', at) - at);
+    }
+    int exitCode() const { return std::atoi(ctl_.read("rc").c_str()); }
+    bool terminalRestored() const {
+        return ctl_.read("stty.before") == ctl_.read("stty.after") &&
+               display("#{alternate_on}#{cursor_flag}#{keypad_cursor_flag}#{keypad_flag}") ==
+                   "0100";
+    }
+    pid_t programPid() const {
+        std::string sh = display("#{pane_pid}");
+        std::ifstream children("/proc/" + sh + "/task/" + sh + "/children");
+        pid_t pid = 0;
+        children >> pid;
+        return pid;
+    }
+    bool usable() const { return !tmux_.empty(); }
+
+  private:
+    std::string tmux_;
+    e2e::ScratchDir ctl_;
+};
+
+// A book directory whose files the dialog may look at but must not read or
+// change: their access and change times are set into the past.
+class Book {
+  public:
+    Book() {
+        dir.write("CHAP1.QMK", "(QUILLMARK 4)\n");
+        dir.write("BORING.NDX", "(QUILLMARK 4)\n");
+        for (const std::string& name : dir.list()) {
+            struct utimbuf times = {time(nullptr) - 2 * 86400, time(nullptr) - 86400};
+            utime(dir.file(name).c_str(), &times);
+            stat(dir.file(name).c_str(), &before[name]);
+        }
+    }
+    // Nothing was created, removed or changed, and (where the file system
+    // keeps access times) nothing was read.
+    void expectUntouched() const {
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"BORING.NDX", "CHAP1.QMK"}));
+        bool atimes = recordsReads();
+        for (const auto& [name, st] : before) {
+            struct stat now;
+            ASSERT_EQ(stat(dir.file(name).c_str(), &now), 0);
+            EXPECT_EQ(now.st_mtime, st.st_mtime) << name;
+            if (atimes) {
+                EXPECT_EQ(now.st_atime, st.st_atime) << name << " was read";
+            }
+        }
+    }
+    e2e::ScratchDir dir;
+
+  private:
+    bool recordsReads() const {
+        e2e::ScratchDir probe;
+        probe.write("probe", "x");
+        struct utimbuf times = {time(nullptr) - 2 * 86400, time(nullptr) - 86400};
+        utime(probe.file("probe").c_str(), &times);
+        probe.read("probe");
+        struct stat st;
+        stat(probe.file("probe").c_str(), &st);
+        return st.st_atime > time(nullptr) - 86400;
+    }
+    std::map<std::string, struct stat> before;
+};
+
+std::string vorlex3Env() {
+    return std::string("QMKFILES=") + QT_BIN_DIR;
+}
+
+class Screen : public ::testing::TestWithParam<const char*> {
+  protected:
+    std::string program() const { return e2e::program(GetParam()); }
+    std::string env() const { return std::string(GetParam()) == "vorlex3" ? vorlex3Env() : ""; }
+};
+
+TEST_P(Screen, TheFileDialogAndTheQuitDialog) {
+    Book book;
+    Terminal t(program(), book.dir.path(), 80, 24, env());
+    ASSERT_TRUE(t.usable()) << "tmux is needed";
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    EXPECT_NE(t.screen().find("Vorlex: An Index Generator for Quillmark Files. Version 1.03"),
+              std::string::npos);
+    EXPECT_NE(t.screen().find("Enter input file name."), std::string::npos);
+    t.keys({"CHAP1", "Enter"});
+    ASSERT_TRUE(t.waitFor("Input file 1: CHAP1.QMK")) << t.screen();
+    ASSERT_TRUE(t.waitFor("Hit [Return] if no more input files."));
+    t.keys({"NOPE", "Enter"}); // refused: the field stays
+    t.keys({"C-u", "Enter"});  // cleared: the list ends
+    ASSERT_TRUE(t.waitFor("Index file:   CHAP1.NDX")) << t.screen();
+    EXPECT_NE(t.screen().find("Enter output file name."), std::string::npos);
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?")) << t.screen();
+    EXPECT_NE(t.screen().find("Yes   No"), std::string::npos);
+    t.keys({"n"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?", false)) << t.screen();
+    ASSERT_TRUE(t.waitFor("Input file 1: CHAP1.QMK")) << t.screen(); // the texts are kept
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Input file 2:")) << t.screen();
+    EXPECT_EQ(t.line("Input file 2:"), "Input file 2:"); // as it was cleared
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?")) << t.screen();
+    t.keys({"y"});
+    ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+    EXPECT_EQ(t.exitCode(), 0);
+    EXPECT_TRUE(t.terminalRestored());
+    book.expectUntouched();
+}
+
+TEST_P(Screen, AfterTheDialogTheRunStopsWithoutReadingOrWriting) {
+    Book book;
+    Terminal t(program(), book.dir.path(), 80, 24, env());
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    t.keys({"CHAP1", "Enter"});
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Index file:")) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Boring words: BORING.NDX")) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("First page#:  1")) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+    EXPECT_NE(t.screen().find("The word review is not available in this version"),
+              std::string::npos)
+        << t.screen();
+    EXPECT_EQ(t.exitCode(), 1);
+    EXPECT_TRUE(t.terminalRestored());
+    book.expectUntouched();
+}
+
+TEST_P(Screen, InterruptAndTerminationRestoreTheTerminal) {
+    struct Case {
+        int signal;
+        bool typed; // Ctrl+C typed rather than the signal sent
+    } cases[] = {{SIGINT, true}, {SIGTERM, false}};
+    for (const Case& c : cases) {
+        Book book;
+        Terminal t(program(), book.dir.path(), 80, 24, env());
+        ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+        if (c.typed) {
+            t.keys({"C-c"});
+        } else {
+            pid_t pid = t.programPid();
+            ASSERT_GT(pid, 0);
+            kill(pid, c.signal);
+        }
+        ASSERT_TRUE(t.waitFor("FINISHED")) << c.signal << "\n" << t.screen();
+        EXPECT_EQ(t.exitCode(), 128 + c.signal);
+        EXPECT_TRUE(t.terminalRestored()) << c.signal;
+        book.expectUntouched();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Screen, ::testing::Values("vorlex", "vorlex3"));
+
+TEST(ScreenSizes, ALargerTerminalShowsTheLayoutAtItsTopLeft) {
+    Book book;
+    Terminal t(e2e::program("vorlex3"), book.dir.path(), 100, 40, vorlex3Env());
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    std::string s = t.screen();
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < s.size();) {
+        size_t end = s.find('\n', at);
+        rows.push_back(s.substr(at, end - at));
+        at = end == std::string::npos ? s.size() : end + 1;
+    }
+    ASSERT_GE(rows.size(), 24u);
+    EXPECT_EQ(rows[1].rfind("Vorlex: An Index Generator", 0), 0u);
+    EXPECT_EQ(rows[5].rfind("Input file 1:", 0), 0u);
+    EXPECT_EQ(rows[22], "Enter input file name.");
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?"));
+    t.keys({"y"});
+    ASSERT_TRUE(t.waitFor("FINISHED"));
+    EXPECT_EQ(t.exitCode(), 0);
+    EXPECT_TRUE(t.terminalRestored());
+}
+
+TEST(ScreenSizes, ATooSmallTerminalSaysSoAndTheScreenReturnsWhenItGrows) {
+    Book book;
+    Terminal t(e2e::program("vorlex"), book.dir.path(), 80, 24);
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    t.keys({"CHAP1"});
+    ASSERT_TRUE(t.waitFor("Input file 1: CHAP1")) << t.screen();
+    t.tmux({"resize-window", "-t", "qt", "-x", "60", "-y", "20"});
+    ASSERT_TRUE(t.waitFor("The terminal is too small")) << t.screen();
+    EXPECT_NE(t.screen().find("80 columns by 24 rows"), std::string::npos) << t.screen();
+    t.tmux({"resize-window", "-t", "qt", "-x", "80", "-y", "24"});
+    ASSERT_TRUE(t.waitFor("Input file 1: CHAP1")) << t.screen();
+    EXPECT_NE(t.screen().find("Vorlex: An Index Generator"), std::string::npos);
+    t.keys({"Enter", "Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?")) << t.screen();
+    t.keys({"y"});
+    ASSERT_TRUE(t.waitFor("FINISHED"));
+    EXPECT_EQ(t.exitCode(), 0);
+    EXPECT_TRUE(t.terminalRestored());
+    book.expectUntouched();
+}
+
+// Installed, the program lies in PREFIX/bin and its system directory in
+// PREFIX/share/quillmark.
+TEST(ScreenSizes, AnInstalledProgramFindsItsShareDirectory) {
+    e2e::ScratchDir prefix;
+    ASSERT_EQ(mkdir(prefix.file("bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(prefix.file("share").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(prefix.file("share/quillmark").c_str(), 0755), 0);
+    prefix.write("bin/vorlex", e2e::readFile(e2e::program("vorlex")));
+    chmod(prefix.file("bin/vorlex").c_str(), 0755);
+    for (const char* f : {"qm.cs", "CONFIG.SCR", "TERMINAL.DRV", "SYSTEM.SFN", "STANDARD.SFN"})
+        prefix.write(std::string("share/quillmark/") + f,
+                     e2e::readFile(std::string(QT_SOURCE_DIR) + "/sys/" + f));
+    Book book;
+    Terminal t(prefix.file("bin/vorlex"), book.dir.path(), 80, 24);
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("Do you want to quit?"));
+    t.keys({"y"});
+    ASSERT_TRUE(t.waitFor("FINISHED"));
+    EXPECT_EQ(t.exitCode(), 0);
+}
+
+// A failure of the display start-up is fatal and reported in the
+// program's form; the terminal is left as it was.
+TEST(ScreenSizes, AStartUpFailureIsReported) {
+    e2e::ScratchDir sys;
+    for (const char* f : {"CONFIG.SCR", "TERMINAL.DRV", "STANDARD.SFN"})
+        sys.write(f, e2e::readFile(std::string(QT_SOURCE_DIR) + "/sys/" + f));
+    struct Case {
+        std::string env, report;
+    } cases[] = {
+        {"", "[dr_config] VORLEX ERROR: Can't open file CONFIG.SCR."},
+        {"QMKFILES=" + sys.path(), "[ft_read] VORLEX ERROR: Can't open file SYSTEM.SFN."},
+    };
+    for (const Case& c : cases) {
+        Book book;
+        Terminal t(e2e::program("vorlex3"), book.dir.path(), 80, 24, c.env);
+        ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+        EXPECT_NE(t.screen().find(c.report + "\nNo words in table--index file not written."),
+                  std::string::npos)
+            << t.screen();
+        EXPECT_EQ(t.exitCode(), 1);
+        EXPECT_TRUE(t.terminalRestored());
+        book.expectUntouched();
+    }
+}
+
+TEST(ScreenSizes, AnUnusableTerminalTypeSaysSo) {
+    for (const char* term : {"TERM=dumb", "TERM=no-such-terminal"}) {
+        Book book;
+        Terminal t(e2e::program("vorlex"), book.dir.path(), 80, 24, term);
+        ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+        EXPECT_NE(t.screen().find("VORLEX needs a terminal for its interactive screen; use -a"),
+                  std::string::npos)
+            << term << "\n"
+            << t.screen();
+        EXPECT_EQ(t.exitCode(), 1);
+        book.expectUntouched();
+    }
+}
+
+} // namespace
