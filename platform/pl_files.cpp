@@ -113,3 +113,18 @@ std::string pl_directoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+int pl_readFile(const std::string& name, std::string& bytes) {
+    FileSystem& fs = pl_fs();
+    FileStatus st;
+    if (int error = fs.status(name, st)) return error;
+    if (st.directory) return EISDIR;
+    int fd;
+    if (int error = fs.open(name, OpenMode::Read, 0, fd)) return error;
+    char block[16 * 1024];
+    int error = 0;
+    for (std::size_t got; (error = fs.read(fd, block, sizeof block, got)) == 0 && got > 0;)
+        bytes.append(block, got);
+    fs.close(fd);
+    return error;
+}

@@ -35,5 +35,9 @@ std::string pl_getenv(const char* name);
 // Whether two names are equal when ASCII letter case is ignored.
 bool pl_sameIgnoringCase(std::string_view a, std::string_view b);
 
+// Every byte of the file `name`, appended to `bytes`; 0, or the failure
+// (EISDIR for a directory).
+int pl_readFile(const std::string& name, std::string& bytes);
+
 // The directory part of `path`: "." for a bare name, "/" at the root.
 std::string pl_directoryOf(const std::string& path);

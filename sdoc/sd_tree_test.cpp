@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pl_memory.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
@@ -283,7 +284,8 @@ TEST(Ownership, SecondAttachKeepsTheCellsThatFit) {
 
 // The report goes to the program's own fatal path, which prints it.
 TEST(Memory, ExhaustionIsReportedThroughTheProgram) {
-    std::string path = testing::TempDir() + "sd_tree_oom.txt";
+    e2e::ScratchDir dir; // of its own: suites of other checkouts may run at the same time
+    std::string path = dir.file("out.txt");
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(3);
@@ -302,7 +304,6 @@ TEST(Memory, ExhaustionIsReportedThroughTheProgram) {
     char buf[64] = {};
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    std::remove(path.c_str());
     EXPECT_EQ(std::string(buf, n), "handled: Out of memory error!\a\n");
 }
 
