@@ -35,6 +35,14 @@ run example-index "$ex" "PROGvorlex CHAP1 CHAP2 CHAP3 -i BOOK -a" "PROGvorlex CH
     "PROGvorlex CHAP1 CHAP2 -i F -a -f -p iv-3 -r 50 -c 20" "PROGvorlex CHAP3 BOOK.NDX -a -i G -p 2-1"
 num="$work/num"; mkdir -p "$num"; cp "$here"/../examples/numbering/* "$num"/
 run example-numbers "$num" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -R"
+if [ -x "$old/tallix3" ] && [ -x "$new/tallix3" ]; then
+    num3="$work/num3"; mkdir -p "$num3"; cp "$here"/../examples/numbering3/* "$num3"/
+    run example-numbers3 "$num3" "PROGtallix3 CHAP1 CHAP2 -THS" "PROGtallix3 CHAP1 CHAP2 -THS" \
+        "PROGtallix3 CHAP1 CHAP2 -R"
+    python3 "$here/numbook.py" "$work/nbook" 2 >/dev/null
+    run bench-numbers3 "$work/nbook/line" "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS" \
+        "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS"
+fi
 
 big="$work/big"; mkdir -p "$big"
 KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true

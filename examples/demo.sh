@@ -46,3 +46,47 @@ else
     echo "A second run changed CHAP1.QMK." >&2
     exit 1
 fi
+
+# The same book in the line format (examples/numbering3), numbered by
+# tallix3: its chapters get the numbers and labels that tallix gave the
+# structured book, and the same pages in the table of contents.
+book3="$work/numbering3"
+mkdir "$book3"
+cp "$here"/numbering3/CONFIG.NUM "$here"/numbering3/CHAP1.QMK "$here"/numbering3/CHAP2.QMK "$book3"/
+cd "$book3"
+echo
+echo "\$ tallix3 CHAP1 CHAP2 -THS"
+"$bin/tallix3" CHAP1 CHAP2 -THS
+echo
+echo "--- CHAP2.QMK before and after (diff CHAP2.OLD CHAP2.QMK) ---"
+diff CHAP2.OLD CHAP2.QMK || true
+echo
+echo "--- CHAP1.TBL (table of contents) ---"
+cat CHAP1.TBL
+echo
+echo
+if cmp -s CHAP1.NUM "$book"/CHAP1.NUM; then
+    echo "Both builds give the book the same labels and numbers (CHAP1.NUM):"
+    cat CHAP1.NUM
+else
+    echo "The two builds numbered the book differently:" >&2
+    diff "$book"/CHAP1.NUM CHAP1.NUM >&2 || true
+    exit 1
+fi
+# The pages of the contents, as each build wrote them.
+pages4=$(echo $(sed -n 's/.*(T \([0-9]*\)))).*/\1/p; s/.*(T \([0-9]*\)))(BOX.*/\1/p' "$book"/CHAP1.TBL))
+pages3=$(echo $(sed -n 's/.*\\\[\([0-9]*\)$/\1/p' CHAP1.TBL))
+if [ "$pages4" = "$pages3" ]; then
+    echo "and the same pages in their tables of contents: $pages3"
+else
+    echo "The tables of contents differ in their pages: $pages4 / $pages3" >&2
+    exit 1
+fi
+cp CHAP1.QMK CHAP1.FIRST
+"$bin/tallix3" CHAP1 CHAP2 -THS >/dev/null
+if cmp -s CHAP1.QMK CHAP1.FIRST; then
+    echo "A second tallix3 run reproduces every chapter byte for byte."
+else
+    echo "A second tallix3 run changed CHAP1.QMK." >&2
+    exit 1
+fi
