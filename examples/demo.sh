@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs the main job on the bundled example book: an automatic index run over
 # its three chapters, with the book's boring-word dictionary, then shows the
-# index document it wrote. Works on a copy, so the example stays as shipped.
+# index document it wrote; then the same with vorlex3 over the book's
+# line-format twin in examples/line, whose index holds the same entries and
+# pages. Works on a copy, so the example stays as shipped.
 set -euo pipefail
 bin="$(cd "${1:-build/bin}" && pwd)"
 # vorlex3 finds the word processor's files through QMKFILES.
@@ -9,13 +11,21 @@ export QMKFILES="$bin"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$here"/CHAP1.QMK "$here"/CHAP2.QMK "$here"/CHAP3.QMK "$here"/BORING.NDX "$work"/
-cd "$work"
-echo "\$ vorlex CHAP1 CHAP2 CHAP3 -i BOOK -a"
-"$bin/vorlex" CHAP1 CHAP2 CHAP3 -i BOOK -a | tr '\r' '\n' | grep -v -e '^$' -e 'words read\.$' | uniq || true
+
+# index PROGRAM SOURCE-DIR: the automatic run in a copy of the book.
+index() {
+    mkdir "$work/$1"
+    cp "$2"/CHAP1.QMK "$2"/CHAP2.QMK "$2"/CHAP3.QMK "$2"/BORING.NDX "$work/$1"/
+    cd "$work/$1"
+    echo "\$ $1 CHAP1 CHAP2 CHAP3 -i BOOK -a"
+    "$bin/$1" CHAP1 CHAP2 CHAP3 -i BOOK -a | tr '\r' '\n' | grep -v -e '^$' -e 'words read\.$' | uniq || true
+    echo
+    echo "--- BOOK.NDX ($1) ---"
+    cat BOOK.NDX
+}
+index vorlex "$here"
 echo
-echo "--- BOOK.NDX ---"
-cat BOOK.NDX
+index vorlex3 "$here/line"
 
 # The numbering job: tallix numbers the chapters, sections, equations and
 # figures of the two-chapter book in examples/numbering, resolves its labels

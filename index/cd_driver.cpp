@@ -276,10 +276,6 @@ int cd_main(int argc, char** argv) {
         return 1;
     }
     if (settings.inputFiles.empty()) return 0;
-    if (!build().format) {
-        std::puts(ms_noLineFormat); // the build's format is not built yet
-        return 1;
-    }
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
     cd_readDict(run, settings.boringFile, DICT_BORING);

@@ -19,7 +19,6 @@ extern const char ms_writeError[];
 extern const char ms_usage[];
 extern const char ms_noTerminal[];
 extern const char ms_noReview[];
-extern const char ms_noLineFormat[];
 
 // Title screen and file dialog.
 extern const char ms_title[];
