@@ -38,9 +38,14 @@ Run* processRun = nullptr;
 // written ends the run without starting it again.
 bool indexBegun = false;
 
+// Whether a fault now would leave the previous index read in part: an
+// index written from such a table would replace it by what was read of it,
+// and with an index named like its own backup nothing else would keep it.
+bool readingPreviousIndex = false;
+
 // Writes the index from the word table as it stands, once.
 bool writeIndex() {
-    if (indexBegun || !processRun) return false;
+    if (indexBegun || !processRun || readingPreviousIndex) return false;
     indexBegun = true;
     return cd_write(*processRun, processRun->settings.indexFile);
 }
@@ -83,6 +88,7 @@ void uncaught() {
 
 void installFatalPath() {
     indexBegun = false;
+    readingPreviousIndex = false;
     cd_setFatalIndexWriter([] { writeIndex(); });
     pl_setOutOfMemoryHandler(memoryExhausted);
     std::set_terminate(uncaught);
@@ -279,7 +285,9 @@ int cd_main(int argc, char** argv) {
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
     cd_readDict(run, settings.boringFile, DICT_BORING);
+    readingPreviousIndex = true;
     cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
+    readingPreviousIndex = false;
     cd_readFiles(run);
     bool written = writeIndex();
     run.reporter.flush();

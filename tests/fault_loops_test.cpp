@@ -5,8 +5,10 @@
 // is left.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,34 @@ bool wholeIndex(const std::string& text) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The entries of an index document that stand outside its maybe section,
+// with their sections, as lower-case "section word" lines.
+std::set<std::string> decidedEntries(const std::string& index) {
+    std::set<std::string> entries;
+    std::string section = "include";
+    for (size_t at = index.find("(T "); at != std::string::npos; at = index.find("(T ", at + 3)) {
+        // The word ends at the first blank outside its font groups.
+        size_t end = at + 3;
+        while (end < index.size() && index[end] != ' ' && index[end] != '\n') {
+            if (index.compare(end, 3, "(F ") == 0)
+                end = index.find(')', end);
+            else if (index.compare(end, 2, "))") == 0)
+                break;
+            end = end == std::string::npos ? index.size() : end + 1;
+        }
+        std::string word = index.substr(at + 3, end - at - 3);
+        for (char& c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word.find("-maybe-") != std::string::npos)
+            section = "maybe";
+        else if (word.find("-boring-") != std::string::npos)
+            section = "boring";
+        else if (section != "maybe")
+            entries.insert(section + " " + word);
+    }
+    return entries;
+}
+
 enum class State { Before, After, Partial, Other };
 
 // How a file of a trial stands against the files before the run and after
@@ -160,6 +190,13 @@ void checkFailedTrial(const Scenario& s, const Trial& reference, const Trial& t)
         State state = stateOf(s, reference.files, t, name);
         EXPECT_NE(state, State::Other) << name << " holds:\n"
                                        << faults::fileIn(t.files, name).value_or("<missing>");
+        // With no backup, an index written from what was read keeps every
+        // decision of the index it replaced.
+        if (state == State::Partial && s.backups.empty()) {
+            std::set<std::string> kept = decidedEntries(*faults::fileIn(t.files, name));
+            for (const std::string& entry : decidedEntries(*faults::fileIn(s.before, name)))
+                EXPECT_TRUE(kept.count(entry)) << entry << " lost from " << name << "\n" << t.out;
+        }
     }
     // A file and its backup move together.
     for (const auto& [file, backup] : s.backups) {
