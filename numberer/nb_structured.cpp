@@ -168,10 +168,6 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
             print(toc, loose);
             return;
         }
-        if (haveNumber) {
-            put(out, ' ');
-            put(toc, ' ');
-        }
         char name[SD_TAGLEN];
         sd_readTag(doc.in, name, SD_TAGLEN);
         if (!haveNumber && loose.empty() && name[0] == '\0') {
@@ -184,6 +180,15 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
             continue;
         }
         std::string full = loose + name;
+        // A number the end of the input follows (a lone backslash dropped)
+        // gets no blank: read back, the group's close follows it.
+        int next = doc.in.get();
+        doc.in.unget(next);
+        if (full.empty() && next == SD_EOF) return;
+        if (haveNumber) {
+            put(out, ' ');
+            put(toc, ' ');
+        }
         printName(out, full);
         printName(toc, full);
         put(out, ' ');

@@ -77,6 +77,7 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
         // white space, keep their escape.
         {"(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER)", "(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER )", 9},
         {"(FONT 1 \\\x0bv 2 \\\rr 3 \\+)", "(FONT 1 \\\x0bv 2 \\\rr 3 \\+ )", NOFONT},
+        {"(FONT 1 A 0\\", "(FONT 1 A 0", NOFONT}, // cut off after a number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
