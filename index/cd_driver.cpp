@@ -10,9 +10,11 @@
 #include "index/cd_run.h"
 #include "index/cd_write.h"
 #include "index/if_checks.h"
+#include "index/if_review.h"
 #include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
+#include "platform/pl_signals.h"
 #include "screen/dr_collate.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
@@ -30,9 +32,21 @@ void (*fatalIndexWriter)() = nullptr;
 // the run.
 Run* processRun = nullptr;
 
-// Writes the index from the word table as it stands.
+// Writes the index from the word table as it stands, with the words the
+// review still holds.
 void writeIndex() {
+    processRun->reviewer->keep(*processRun);
     cd_write(*processRun, processRun->settings.indexFile);
+}
+
+// A signal that ends an interactive run (termination, hang-up) keeps the
+// words read so far: the screen closes and the index is written before the
+// signal ends the program.
+void endInterruptedRun(int) {
+    if_term();
+    dr_sysdir(0);
+    writeIndex();
+    std::fflush(stdout);
 }
 
 constexpr const char* DOCUMENT_EXTENSION = ".QMK";
@@ -221,22 +235,27 @@ int cd_main(int argc, char** argv) {
         if_init();
         int count = if_getfiles(settings.inputFiles, MAXINPUTFILES, settings.indexFile,
                                 settings.boringFile, settings.firstPage);
-        if_term();
-        if (count == 0) return 0;
-        std::puts(ms_noReview); // the word review comes next
-        std::fflush(stdout);
-        return 1;
+        if (count == 0) {
+            if_term();
+            return 0;
+        }
     }
     if (settings.inputFiles.empty()) return 0;
     if (!build().format) {
+        if_term();
         std::puts(ms_noLineFormat); // the build's format is not built yet
         return 1;
     }
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
+    if (!settings.automatic) {
+        if_beginReview(run);
+        pl_setInterruptAction(endInterruptedRun);
+    }
     cd_readDict(run, settings.boringFile, DICT_BORING);
     cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
     cd_readFiles(run);
+    if_term();
     writeIndex();
     run.reporter.flush();
     return 0;

@@ -22,6 +22,7 @@ const IndexBuild vorlex3Build = {
     3,
     ShownLength::Escapes,
     {DriverCall::Registers, '\\', true, false, false},
+    {false, true},
 };
 
 } // namespace vorlex
