@@ -39,6 +39,7 @@ demo: build
 bench: build
 	@bash .ci/deps time
 	@bash bench/bench.sh $(BUILD)/bin
+	@bash bench/numbering.sh $(BUILD)/bin
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

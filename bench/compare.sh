@@ -33,17 +33,45 @@ run() {
 ex="$work/ex"; mkdir -p "$ex"; cp "$here"/../examples/*.QMK "$here"/../examples/BORING.NDX "$ex"/
 run example-index "$ex" "PROGvorlex CHAP1 CHAP2 CHAP3 -i BOOK -a" "PROGvorlex CHAP1 CHAP2 CHAP3 -i BOOK -a" \
     "PROGvorlex CHAP1 CHAP2 -i F -a -f -p iv-3 -r 50 -c 20" "PROGvorlex CHAP3 BOOK.NDX -a -i G -p 2-1"
+# The line-format scenarios need a vorlex3 that indexes on both sides.
+lex="$work/lex"; mkdir -p "$lex"; cp "$here"/../examples/line/* "$lex"/
+line=1
+for bin in "$old" "$new"; do
+    probe="$work/probe"; rm -rf "$probe"; cp -r "$lex" "$probe"
+    (cd "$probe" && "$bin/vorlex3" CHAP1 -i BOOK -a >/dev/null 2>&1 && [ -f BOOK.NDX ]) || line=0
+done
+rm -rf "$work/probe"
+if [ $line = 1 ]; then
+    run example-index-line "$lex" "PROGvorlex3 CHAP1 CHAP2 CHAP3 -i BOOK -a" "PROGvorlex3 CHAP1 CHAP2 CHAP3 -i BOOK -a" \
+        "PROGvorlex3 CHAP1 CHAP2 -i F -a -f -p iv-3 -r 50 -c 20" "PROGvorlex3 CHAP3 BOOK.NDX -a -i G -p 2-1"
+else
+    echo "line-format scenarios left out: a side's vorlex3 cannot index"
+fi
 num="$work/num"; mkdir -p "$num"; cp "$here"/../examples/numbering/* "$num"/
 run example-numbers "$num" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -THS" "PROGtallix CHAP1 CHAP2 -R"
+if [ -x "$old/tallix3" ] && [ -x "$new/tallix3" ]; then
+    num3="$work/num3"; mkdir -p "$num3"; cp "$here"/../examples/numbering3/* "$num3"/
+    run example-numbers3 "$num3" "PROGtallix3 CHAP1 CHAP2 -THS" "PROGtallix3 CHAP1 CHAP2 -THS" \
+        "PROGtallix3 CHAP1 CHAP2 -R"
+    python3 "$here/numbook.py" "$work/nbook" 2 >/dev/null
+    run bench-numbers3 "$work/nbook/line" "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS" \
+        "PROGtallix3 CH01 CH02 CH03 CH04 CH05 -THS"
+fi
 
 big="$work/big"; mkdir -p "$big"
-KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
+REPEAT=1 KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
 kept=$(sed -n 's/^book kept in //p' "$work/kept")
 if [ -n "$kept" ]; then
-    cp "$kept"/CH*.QMK "$big"/; rm -rf "$kept"
+    cp "$kept"/CH*.QMK "$big"/
     run bench-index "$big" "PROGvorlex CH*.QMK -i BOOK -b '' -a" "PROGvorlex CH*.QMK -i BOOK -b '' -a -f"
+    if [ $line = 1 ] && [ -d "$kept/line" ]; then
+        bigline="$work/bigline"; mkdir -p "$bigline"; cp "$kept"/line/CH*.QMK "$bigline"/
+        run bench-index-line "$bigline" "PROGvorlex3 CH*.QMK -i BOOK -b '' -a" "PROGvorlex3 CH*.QMK -i BOOK -b '' -a -f"
+        rm -rf "$bigline"
+    fi
     printf 'E S 1 . 1\n' >"$big/CONFIG.NUM"
     run bench-numbers "$big" "PROGtallix CH01 CH02 CH03 -TE"
+    rm -rf "$kept"
 fi
 
 for seed in $(seq 1 "$books"); do

@@ -37,8 +37,7 @@ struct ReviewBuild {
 
 struct IndexBuild {
     const char* programName;   // "vorlex" or "vorlex3"
-    const IndexFormat* format; // documents, dictionaries and the index document; null
-                               // while the build has none
+    const IndexFormat* format; // documents, dictionaries and the index document
 
     SysdirSource sysdirSource;
     const char* sysdirMarker;   // marker file of the system directory ("qm.cs")

@@ -24,24 +24,30 @@ const char* const VOCABULARY[] = {"alpha",  "beta", "gamma", "Alpha", "linear", 
                                   "vector", "x",    "iv",    "12",    "co-op",  "you",
                                   "work",   "here", "ab",    "Beta"};
 
-// Random structured documents and dictionaries whose words often tie into
-// phrases, flipped or not, around boxes, notes, page ends and other fonts.
+// Random documents and dictionaries whose words often tie into phrases,
+// flipped or not, around page ends and other fonts; structured ones with
+// boxes and notes, line-format ones with upper and lower rows, rows joined
+// at a hyphen and ends of the text.
 class BookMaker {
   public:
-    explicit BookMaker(unsigned seed) : random_(seed) {}
+    BookMaker(unsigned seed, bool line) : random_(seed), line_(line) {}
 
+    std::string font(int f) {
+        return line_ ? "\\" + std::to_string(f) : "(F " + std::to_string(f) + ")";
+    }
+    std::string tie() { return font(6) + "~" + font(1); }
     std::string word() {
         std::string w = VOCABULARY[pick(std::size(VOCABULARY))];
         if (pick(8) == 0) w += ",";
-        if (pick(10) == 0) w = "(F 3)" + w + "(F 1)";
+        if (pick(10) == 0) w = font(3) + w + font(1);
         return w;
     }
     std::string phrase() {
         std::string p = word();
         for (size_t n = 1 + pick(3); n > 0; --n)
-            p += std::string(pick(4) == 0 ? "," : "") + "(F 6)~(F 1)" + word();
-        if (pick(10) == 0) p = "(F 6)~(F 1)" + p;
-        if (pick(10) == 0) p += "(F 6)~(F 1)";
+            p += std::string(pick(4) == 0 ? "," : "") + tie() + word();
+        if (pick(10) == 0) p = tie() + p;
+        if (pick(10) == 0) p += tie();
         return p;
     }
     std::string text(int depth) {
@@ -53,15 +59,23 @@ class BookMaker {
                 t += phrase() + " ";
                 break;
             case 2:
-                t += "(E S)";
+                t += line_ ? "\f" : "(E S)";
                 break;
             case 7:
+                if (line_) {
+                    t += "\n" + std::string(pick(2) ? "\\+" : "\\-") + text(depth + 1) + "\n";
+                    break;
+                }
                 t += "(BOX (DIM " + std::to_string(pick(3)) + " " + std::to_string(pick(3)) + ")";
                 for (size_t c = pick(4); c > 0; --c)
                     t += "(T " + text(depth + 1) + ")";
                 t += ")";
                 break;
             case 8:
+                if (line_) {
+                    t += pick(6) == 0 ? "\\=" : pick(2) ? "-\\A\n" : "\n";
+                    break;
+                }
                 t += "(N (BLOCK (NPARS 1)(PAR (T " + text(depth + 1) + "))))";
                 break;
             default:
@@ -71,22 +85,27 @@ class BookMaker {
         return t;
     }
     std::string document(size_t paragraphs, bool dictionary) {
-        std::string d = "(QUILLMARK 4)\n(FONT 1 STANDARD 3 GREEK 6 SYMBOL)\n(MAIN (BLOCK (NPARS " +
-                        std::to_string(paragraphs) + ")\n";
         const char* const markers[] = {"-MAYBE-", "-BORING-", "-INCLUDE-"};
+        const char* const lineMarkers[] = {"MAYBE", "BORING", "INCLUDE"};
+        std::string d =
+            line_ ? "\\1qm\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"
+                  : "(QUILLMARK 4)\n(FONT 1 STANDARD 3 GREEK 6 SYMBOL)\n(MAIN (BLOCK (NPARS " +
+                        std::to_string(paragraphs) + ")\n";
         for (size_t i = 0; i < paragraphs; ++i) {
-            std::string t = dictionary ? (pick(6) == 0 ? markers[pick(3)]
+            const size_t marker = pick(3);
+            std::string t = dictionary ? (pick(6) == 0 ? (line_ ? lineMarkers : markers)[marker]
                                           : pick(2)    ? phrase()
                                                        : word())
                                        : text(0);
-            d += "(PAR (T " + t + "))\n";
+            d += line_ ? t + "\n" : "(PAR (T " + t + "))\n";
         }
-        return d + "))\n";
+        return line_ ? d : d + "))\n";
     }
 
   private:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
     std::mt19937 random_;
+    bool line_;
 };
 
 // One automatic run over `book` with `dictionary`, its index and progress.
@@ -118,21 +137,37 @@ std::string indexOf(const e2e::ScratchDir& dir, bool shortcuts, bool flip, std::
     return index;
 }
 
-TEST(Collection, ShortcutsNeverChangeTheIndex) {
+// Books of each format under its build.
+class Collection : public ::testing::TestWithParam<const IndexBuild*> {
+  protected:
+    void SetUp() override { setBuild(*GetParam()); }
+    void TearDown() override {
+        setBuild(vorlexBuild);
+        ft_reset();
+    }
+};
+
+TEST_P(Collection, ShortcutsNeverChangeTheIndex) {
     e2e::ScratchDir dir;
+    const bool line = GetParam() == &vorlex3Build;
+    int written = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
-        BookMaker maker(seed);
+        BookMaker maker(seed, line);
         dir.write("CH.QMK", maker.document(6, false));
         dir.write("DICT.NDX", maker.document(8, true));
         const bool flip = seed % 2 == 0;
         std::string fastProgress, generalProgress;
         std::string fast = indexOf(dir, true, flip, fastProgress);
         std::string general = indexOf(dir, false, flip, generalProgress);
+        written += !fast.empty();
         ASSERT_EQ(fast, general) << "seed " << seed << "\n" << dir.read("CH.QMK");
         ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
     }
-    ft_reset();
+    EXPECT_GT(written, 290);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Collection, ::testing::Values(&vorlexBuild, &vorlex3Build),
+                         [](const auto& info) { return std::string(info.param->programName); });
 
 } // namespace
 

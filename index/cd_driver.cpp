@@ -241,11 +241,6 @@ int cd_main(int argc, char** argv) {
         }
     }
     if (settings.inputFiles.empty()) return 0;
-    if (!build().format) {
-        if_term();
-        std::puts(ms_noLineFormat); // the build's format is not built yet
-        return 1;
-    }
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
     if (!settings.automatic) {

@@ -30,8 +30,6 @@ const char ms_usage[] = "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other 
                         "       VORLEX  CHAPTER1  CHAPTER2  CHAPTER3  -iINDEX.NDX  -a\n"
                         "To run VORLEX interactively, just enter \"VORLEX\"\n";
 
-const char ms_noLineFormat[] = "Indexing line-format documents is not available in this version.";
-
 const char ms_noTerminal[] =
     "VORLEX needs a terminal for its interactive screen; use -a for an automatic run.";
 

@@ -20,7 +20,6 @@ extern const char ms_wordsWritten[];
 extern const char ms_writeError[];
 extern const char ms_usage[];
 extern const char ms_noTerminal[];
-extern const char ms_noLineFormat[];
 
 // Title screen and file dialog.
 extern const char ms_title[];

@@ -80,14 +80,18 @@ int rd_isWord(const char* text, bool& marked) {
     bool allRoman = true;
     bool alphabetic = ft_isAlphaFont(Document::STANDARD_FONT);
     const unsigned char escape = escapeByte();
+    const bool doubles = build().escapeDoubles;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p == escape) {
             marked = true;
             if (rd_isFontChange(p[1])) {
                 alphabetic = ft_isAlphaFont(p[1]);
                 ++p;
+                continue;
             }
-            continue;
+            // A doubled escape is the escape byte as a character: no letter.
+            if (!doubles || p[1] != escape) continue;
+            ++p;
         }
         if (!alphabetic) continue;
         switch (rd_tables.wordClass[*p]) {

@@ -40,11 +40,13 @@ struct NumbererBuild {
     TocCloseFn tocClose;         // null while the build has no table of contents
 };
 
+// Each is defined beside its document pass (nb_structured.cpp, nb_line.cpp),
+// so that a program links only the format it reads.
 extern const NumbererBuild tallixBuild;
 extern const NumbererBuild tallix3Build;
 
-// The description in force; `tallixBuild` until an entry point (or a test)
-// picks another.
+// The description in force, as the entry point (or a test) picked it; the
+// numberer's tests start with `tallixBuild`.
 const NumbererBuild& build();
 void setBuild(const NumbererBuild& description);
 

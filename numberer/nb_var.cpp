@@ -283,27 +283,26 @@ VarEdit renumberVar(const CounterVar& var) {
     return edit;
 }
 
-void rewriteVar(VarEditText& text, CounterVar& var, const VarEdit& edit, int textFont) {
-    long pos = var.start;
-    switch (edit.from) {
+long editStart(const CounterVar& var, EditFrom from) {
+    switch (from) {
     case EditFrom::None:
-        return;
-    case EditFrom::Start:
-        pos = var.start;
-        break;
-    case EditFrom::AfterFirst:
-        pos = var.afterFirst;
-        break;
-    case EditFrom::AtEq:
-        pos = var.eqPos;
-        break;
-    case EditFrom::AfterEq:
-        pos = var.afterEq;
-        break;
     case EditFrom::End:
-        pos = var.end;
-        break;
+        return var.end;
+    case EditFrom::Start:
+        return var.start;
+    case EditFrom::AfterFirst:
+        return var.afterFirst;
+    case EditFrom::AtEq:
+        return var.eqPos;
+    case EditFrom::AfterEq:
+        return var.afterEq;
     }
+    return var.end;
+}
+
+void rewriteVar(VarEditText& text, CounterVar& var, const VarEdit& edit, int textFont) {
+    if (edit.from == EditFrom::None) return;
+    long pos = editStart(var, edit.from);
     if (pos < var.end) text.remove(pos, var.end);
     if (edit.insertEq) pos = text.insertChar(pos, '=', counterFont);
     for (char ch : edit.text)
@@ -318,14 +317,18 @@ int insertedFont(const VarEditText& text, const CounterVar& var) {
     return font == counterFont ? 1 : font;
 }
 
+int VarEditText::insertionFont(const CounterVar& var, const VarEdit&) const {
+    return insertedFont(*this, var);
+}
+
 void applyVar(int pass, VarEditText& text, CounterVar& var,
               const std::function<std::string()>& where) {
     if (pass == 1) {
         if (const char* fault = collectVar(var)) error(fault, where());
         return;
     }
-    int font = insertedFont(text, var);
-    rewriteVar(text, var, renumberVar(var), font);
+    VarEdit edit = renumberVar(var);
+    rewriteVar(text, var, edit, text.insertionFont(var, edit));
 }
 
 } // namespace tallix

@@ -37,6 +37,9 @@ class VarText {
     virtual int fontAt(long pos) const = 0;
 };
 
+struct CounterVar;
+struct VarEdit;
+
 // A document text that can also be changed (the run of a paragraph, a row).
 class VarEditText : public VarText {
   public:
@@ -44,6 +47,9 @@ class VarEditText : public VarText {
     virtual void remove(long from, long to) = 0;
     // Inserts one character in a font at `pos`; returns the position after it.
     virtual long insertChar(long pos, int ch, int font) = 0;
+    // The font of the characters an edit inserts for a variable (all but a
+    // "?" or an "="): `insertedFont` unless the format has its own rule.
+    virtual int insertionFont(const CounterVar& var, const VarEdit& edit) const;
 };
 
 struct CounterVar {
@@ -87,6 +93,10 @@ struct VarEdit {
 // Pass 2: advances the counters exactly as collectVar did and tells how the
 // variable's text changes.
 VarEdit renumberVar(const CounterVar& var);
+
+// The position where an edit's removal begins (the variable's end when it
+// removes nothing).
+long editStart(const CounterVar& var, EditFrom from);
 
 // Applies an edit to a text: removes the part from the edit's start to the
 // variable's end and inserts the new characters, "?" in `counterFont` and

@@ -1,4 +1,5 @@
-// The command line of tallix: banner, usage text, reports, exit codes.
+// The command line of tallix and tallix3: banner, usage text, reports, exit
+// codes. Both builds share all of it but the banner.
 #include <gtest/gtest.h>
 
 #include "tests/e2e_support.h"
@@ -7,8 +8,18 @@
 
 namespace {
 
-const char* const BANNER_TITLE =
-    "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0\n";
+struct Program {
+    const char* name;
+    const char* title; // the banner's first line
+    int lines;         // the banner's lines
+};
+
+const Program PROGRAMS[] = {
+    {"tallix", "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0\n", 4},
+#ifdef HAVE_TALLIX3
+    {"tallix3", "Tallix: A Reference Numbering Utility for Quillmark Files. Version 1.01\n", 3},
+#endif
+};
 
 const char* const USAGE =
     "\n"
@@ -26,13 +37,13 @@ const char* const USAGE =
 
 class TallixCli : public ::testing::Test {
   protected:
-    e2e::RunResult tallix(const std::vector<std::string>& args) {
-        return e2e::run(e2e::program("tallix"), args, dir.path());
+    e2e::RunResult run(const Program& p, const std::vector<std::string>& args) {
+        return e2e::run(e2e::program(p.name), args, dir.path());
     }
-    // What follows the banner (four lines, the title first).
-    static std::string afterBanner(const std::string& out) {
+    // What follows the banner (the title first).
+    static std::string afterBanner(const Program& p, const std::string& out) {
         std::size_t pos = 0;
-        for (int i = 0; i < 4 && pos != std::string::npos; ++i)
+        for (int i = 0; i < p.lines && pos != std::string::npos; ++i)
             pos = out.find('\n', pos) + 1;
         return pos == std::string::npos ? out : out.substr(pos);
     }
@@ -46,11 +57,13 @@ TEST_F(TallixCli, MalformedCommandLinesPrintTheUsageText) {
         {},           {"-R"},       {"ch1", "-C"}, {"ch1", "-T"},    {"ch1", "-x"},
         {"ch1", "-"}, {"ch1", "/"}, {"@ARGS"},     {"ch1", "@ARGS"},
     };
-    for (const auto& args : lines) {
-        e2e::RunResult r = tallix(args);
-        EXPECT_EQ(r.exitCode, 1) << testing::PrintToString(args);
-        EXPECT_EQ(r.out.rfind(BANNER_TITLE, 0), 0u);
-        EXPECT_EQ(afterBanner(r.out), USAGE) << testing::PrintToString(args);
+    for (const Program& p : PROGRAMS) {
+        for (const auto& args : lines) {
+            e2e::RunResult r = run(p, args);
+            EXPECT_EQ(r.exitCode, 1) << p.name << testing::PrintToString(args);
+            EXPECT_EQ(r.out.rfind(p.title, 0), 0u) << p.name;
+            EXPECT_EQ(afterBanner(p, r.out), USAGE) << p.name << testing::PrintToString(args);
+        }
     }
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"ARGS", "ch1.qmk"}));
 }
@@ -67,10 +80,12 @@ TEST_F(TallixCli, FatalReportsBeforeAnyDocumentIsRead) {
         {{"ch1", "-NCH1.QMK"}, "\nTALLIX ERROR: File used twice ch1.qmk.\n"},
         {{"ch1", "./CH1.qmk"}, "\nTALLIX ERROR: Document named twice ./ch1.qmk.\n"},
     };
-    for (const Case& c : cases) {
-        e2e::RunResult r = tallix(c.args);
-        EXPECT_EQ(r.exitCode, 1) << c.report;
-        EXPECT_EQ(afterBanner(r.out), c.report);
+    for (const Program& p : PROGRAMS) {
+        for (const Case& c : cases) {
+            e2e::RunResult r = run(p, c.args);
+            EXPECT_EQ(r.exitCode, 1) << p.name << c.report;
+            EXPECT_EQ(afterBanner(p, r.out), c.report) << p.name;
+        }
     }
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"ch1.qmk"}));
 }

@@ -87,15 +87,7 @@ TEST_F(FixedPoint, GeneratedBooksAreNumberedOnceAndThenKept) {
                 runs.push_back(g.run(0));
             dir.write(name, doc(runs));
         }
-        runOk({"A", "B", "-THS", "-C30"});
-        std::vector<std::string> first;
-        for (const std::string& f : files)
-            first.push_back(dir.exists(f) ? dir.read(f) : "");
-        runOk({"A", "B", "-THS", "-C30"});
-        for (size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(dir.exists(files[i]) ? dir.read(files[i]) : "", first[i]) << files[i];
-        for (const std::string& f : files)
-            if (dir.exists(f)) std::remove(dir.file(f).c_str());
+        expectFixedPoint(files, {"A", "B", "-THS", "-C30"});
     }
 }
 

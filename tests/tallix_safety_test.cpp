@@ -1,8 +1,7 @@
-// Nothing is lost: a run that fails while writing, or is killed, leaves
-// every document complete under its name (with its previous text in the
-// backup) or untouched; malformed documents, style files, reference files
-// and argument files end in a report or a complete run, never a crash or a
-// hang.
+// Malformed documents, style files, reference files and argument files end
+// in a report or a complete run, never a crash or a hang
+// (tallix_twins_test.cpp shows for both builds that a run that fails while
+// writing, or is killed, loses nothing).
 #include "tests/tallix_fixture.h"
 
 #include <string>
@@ -20,49 +19,7 @@ class Safety : public Book {
         Book::SetUp();
         if (!IsSkipped()) dir.write("CONFIG.NUM", "E - 1 . 1\n");
     }
-    // Runs tallix under a file-size limit, so that writing a large file
-    // fails part-way. With `ignoreSignal` the write reports an error;
-    // without it the process is killed at that moment.
-    e2e::RunResult limited(const std::vector<std::string>& args, bool ignoreSignal) {
-        std::string cmd = std::string(ignoreSignal ? "trap '' XFSZ; " : "") +
-                          "ulimit -f 64; exec '" + e2e::program("tallix") + "'";
-        for (const std::string& a : args)
-            cmd += " " + a;
-        return e2e::run("/bin/sh", {"-c", cmd}, dir.path(), "", 60);
-    }
-    std::string bigDocument() {
-        std::vector<std::string> runs;
-        for (int i = 0; i < 4000; ++i)
-            runs.push_back("Paragraph with an equation " + cf("E") +
-                           " and some more text to fill it.");
-        return doc(runs);
-    }
 };
-
-TEST_F(Safety, AWriteThatFailsInPassTwoRestoresTheDocument) {
-    const std::string small = doc({cf("E") + "."}), big = bigDocument();
-    dir.write("A.QMK", small);
-    dir.write("B.QMK", big);
-    e2e::RunResult r = limited({"A", "B"}, true);
-    EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.out.find("\nTALLIX ERROR: "), std::string::npos) << r.out;
-    // The first document is complete with its backup; the second, whose
-    // new text could not be written, is as it was, and nothing else is left.
-    EXPECT_EQ(dir.read("A.QMK"), doc({cf("E") + "1."}));
-    EXPECT_EQ(dir.read("A.OLD"), small);
-    EXPECT_EQ(dir.read("B.QMK"), big);
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.OLD", "A.QMK", "B.QMK", "CONFIG.NUM"}));
-}
-
-TEST_F(Safety, AProcessKilledWhileWritingLeavesTheDocumentUntouched) {
-    const std::string big = bigDocument(), old = "an earlier backup\n";
-    dir.write("B.QMK", big);
-    dir.write("B.OLD", old);
-    e2e::RunResult r = limited({"B"}, false);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(dir.read("B.QMK"), big);
-    EXPECT_EQ(dir.read("B.OLD"), old);
-}
 
 TEST_F(Safety, MalformedDocumentsEndInAReportOrACompleteRun) {
     const std::string head = "(QUILLMARK 4)\n" + std::string(tallixtest::kFonts) + "\n";
@@ -114,19 +71,7 @@ TEST_F(Safety, MalformedDocumentsEndInAReportOrACompleteRun) {
     }
     for (const auto& [name, text] : inputs) {
         SCOPED_TRACE(name);
-        dir.write("DOC.QMK", text);
-        if (dir.exists("DOC.OLD")) std::remove(dir.file("DOC.OLD").c_str());
-        e2e::RunResult r = tallix({"DOC"});
-        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out << r.err;
-        if (r.exitCode == 0) {
-            EXPECT_EQ(dir.read("DOC.OLD"), text);
-            // Its own output is read again without harm.
-            r = tallix({"DOC"});
-            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.out << r.err;
-        } else {
-            EXPECT_EQ(dir.read("DOC.QMK"), text);
-            EXPECT_FALSE(dir.exists("DOC.OLD"));
-        }
+        expectReportOrCompleteRun(text, false);
     }
 }
 

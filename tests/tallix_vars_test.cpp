@@ -13,18 +13,6 @@ using tallixtest::doc;
 using tallixtest::report;
 using tallixtest::t;
 
-const char* kStyles = "* counters of the cases\n"
-                      "E - 1 . 1\n"
-                      "D - 1 . 0\n"
-                      "C - 1 . 1\n"
-                      "K C 1 : 2\n"
-                      "X P 1 . 1\n"
-                      "H - I . 1\n"
-                      "S H 1 . 2\n"
-                      "Q S 1 . 1\n"
-                      "A - A . 1\n"
-                      "R - i . 1\n";
-
 struct Case {
     const char* name;
     std::vector<std::string> input; // paragraph runs, "{..}" in the counter font
@@ -32,55 +20,19 @@ struct Case {
     std::vector<std::string> options;
 };
 
+// The cases of this build alone (tallix_twins_test.cpp has those of both).
 const std::vector<Case> kCases = {
-    {"steps are numbered", {"{E}, {E}, {E}."}, {"{E}1, {E}2, {E}3."}, {}},
-    {"numbers are kept", {"{E}1, {E}2, {E}3."}, {"{E}1, {E}2, {E}3."}, {}},
     {"an inserted step moves the reference",
      {"{E}1, {E}, {E}2; see {e}2."},
      {"{E}1, {E}2, {E}3; see {e}3."},
-     {}},
-    {"a reference to no number gains a mark", {"{E}1 and {e}9."}, {"{E}1 and {e}9{?}."}, {}},
-    {"a setting is kept and continues the count",
-     {"see {e}1, {E}1, {E=4}, {E}."},
-     {"see {e}1, {E}1, {E=4}, {E}5."},
      {}},
     {"a setting starts a generation of old numbers",
      {"{e}2 {E}1, {E}, {E}2, {E=10}, {e}2 {E}2."},
      {"{e}3 {E}1, {E}2, {E}3, {E=10}, {e}11 {E}11."},
      {}},
-    {"a mark alone vanishes", {"a {?}b"}, {"a b"}, {}},
-    {"a letter takes the word after it as its number", {"{E}quation"}, {"{E}1"}, {}},
-    {"the page counter loses its number", {"{P}12."}, {"{P}."}, {}},
-    {"a label used before its definition gains its number",
-     {"see {<lab}, then", "{E>lab=E}."},
-     {"see {<lab=}1, then", "{E}1{>lab=E}."},
-     {}},
-    {"a label reference keeps its place on later runs",
-     {"see {<lab=}7, {E}{>lab=E}."},
-     {"see {<lab=}1, {E}1{>lab=E}."},
-     {}},
-    {"unknown labels keep their text and gain a mark",
-     {"see {<nowhere}, {<gone=}3."},
-     {"see {<nowhere?}, {<gone=}3{?}."},
-     {}},
-    {"a label whose number is empty in its context gains nothing",
-     {"{D>d=D}, {<d}."},
-     {"{D>d=D}, {<d}."},
-     {}},
-    {"other separators of the style file are read back",
-     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
-     {"{C}1, {K}1:1, {K}1:2; see {k}1:2."},
-     {}},
     {"a counter under the page counter restarts on each page",
      {"{X}, (E H)\n{X}."},
      {"{X}1, (E H)\n{X}1."},
-     {}},
-    {"styles and elision",
-     {"{H=1}, {H} {S=2}, {S} {Q}, {Q}, {Q}, {Q}, {Q}{>five=Q}; {<five}.", "{S} {<five}.",
-      "{H} {<five}.", "{A=26}, {A}, {R=1989}, {R}, {R=1999}, {R}."},
-     {"{H=1}, {H}II {S=2}, {S}II.3 {Q}1, {Q}2, {Q}3, {Q}4, {Q}5{>five=Q}; {<five=}5.",
-      "{S}II.4 {<five=}3.5.", "{H}III {<five=}II.3.5.",
-      "{A=26}, {A}BA, {R=1989}, {R}mcmxc, {R=1999}, {R}mm."},
      {}},
     {"a step in a box cell after a shift is numbered and the column refitted",
      {"a(S 2)(BOX (DIM 1 1)\n(CINFO 20 1 L)\n(T (F 2)E))."},
@@ -103,49 +55,15 @@ class Variables : public Book {
   protected:
     void SetUp() override {
         Book::SetUp();
-        if (!IsSkipped()) dir.write("CONFIG.NUM", kStyles);
+        if (!IsSkipped()) dir.write("CONFIG.NUM", tallixtest::kCaseStyles);
     }
 };
 
 TEST_F(Variables, EachCaseIsRewrittenAndThenStaysAsItIs) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string input = doc(expand(c.input)), output = doc(expand(c.output));
-        dir.write("DOC.QMK", input);
-        std::vector<std::string> args = {"DOC"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        runOk(args);
-        EXPECT_EQ(dir.read("DOC.QMK"), output);
-        EXPECT_EQ(dir.read("DOC.OLD"), input);
-        runOk(args);
-        EXPECT_EQ(dir.read("DOC.QMK"), output);
+        expectRewrite(doc(expand(c.input)), doc(expand(c.output)), c.options);
     }
-}
-
-TEST_F(Variables, RemovalLeavesBareNumbersAndTheMarksOfUnresolvedReferences) {
-    const std::string input =
-        doc({t("{E}12, {>lab=E}x {<lab}, {e}9{?}, {e}12, {<gone=}3, and {<none}.")});
-    dir.write("DOC.QMK", input);
-    runOk({"DOC", "-R"});
-    EXPECT_EQ(dir.read("DOC.QMK"), input);
-    EXPECT_FALSE(dir.exists("DOC.OLD"));
-    EXPECT_EQ(dir.read("DOC.NEW"), doc({t("1, x 1, 9{?}, 1, 3{?}, and {?}.")}));
-}
-
-TEST_F(Variables, LabelsResolveAcrossDocumentsAndRuns) {
-    dir.write("A.QMK", doc({t("see {<later} and {<other}."), t("{E>later=E}.")}));
-    dir.write("B.QMK", doc({t("{E>other=E}.")}));
-    runOk({"A", "B"});
-    EXPECT_EQ(dir.read("A.QMK"), doc({t("see {<later=}1 and {<other=}2."), t("{E}1{>later=E}.")}));
-    EXPECT_EQ(dir.read("B.QMK"), doc({t("{E}2{>other=E}.")}));
-    EXPECT_EQ(dir.read("A.NUM"), "later E 1\nother E 2\n");
-
-    // Another book refers to the labels through the same reference file.
-    dir.write("C.QMK", doc({t("as in {<other}.")}));
-    runOk({"C", "-NA"});
-    EXPECT_EQ(dir.read("C.QMK"), doc({t("as in {<other=}2.")}));
-    EXPECT_EQ(dir.read("A.NUM"), "later E 1\nother E 2\n");
-    EXPECT_FALSE(dir.exists("C.NUM"));
 }
 
 TEST_F(Variables, TheCounterFontIsFoundPerPassByNameWithCaseIgnored) {
@@ -199,26 +117,12 @@ struct ErrorCase {
     const char* location;
 };
 
-TEST_F(Variables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
+// Where the locations of this build lead (tallix_twins_test.cpp has the
+// errors of both).
+TEST_F(Variables, SyntaxErrorsCarryTheirLocation) {
     const std::string noteOpen = "(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T ";
     const std::string noteClose = "))\n)\n)";
     const std::vector<ErrorCase> cases = {
-        {"a definition without =", doc({t("x {>lab} y")}), "= expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"a reference without its label", doc({t("{<1}")}), "Letter expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"a definition without its letter", doc({t("{>lab=1}")}), "Letter expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"a definition without any label", doc({t("{>}")}), "Letter expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"a digit in the counter font", doc({t("{1}")}), "Unexpected character",
-         "in DOC.QMK, page 1, line 1"},
-        {"a setting without its number", doc({t("{E=}.")}), "Number expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"a reference with = and no number", doc({t("{<lab=}.")}), "Number expected",
-         "in DOC.QMK, page 1, line 1"},
-        {"two steps with one old number", doc({t("{E}1, {E}1.")}), "Redefinition of counter",
-         "in DOC.QMK, page 1, line 1"},
         {"after a line end", doc({"a(E L)\nb " + t("{1}.")}), "Unexpected character",
          "in DOC.QMK, page 1, line 2"},
         {"after page ends of both kinds", doc({"a(E L)\nb(E H)\nc", "d(E S)\n" + t("{1}.")}),
@@ -256,19 +160,6 @@ TEST_F(Variables, SyntaxErrorsStopThePassBeforeAnyDocumentIsTouched) {
         EXPECT_EQ(dir.read("DOC.QMK"), c.document);
         EXPECT_FALSE(dir.exists("DOC.OLD"));
     }
-}
-
-TEST_F(Variables, AnErrorInALaterDocumentNamesItAndTouchesNoDocument) {
-    const std::string first = doc({t("{E}.")});
-    dir.write("A.QMK", first);
-    dir.write("B.QMK", doc({t("{E}1, {E}1.")}));
-    e2e::RunResult r = tallix({"A", "B"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find(report("Redefinition of counter", "in B.QMK, page 1, line 1")),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(dir.read("A.QMK"), first);
-    EXPECT_FALSE(dir.exists("A.OLD"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/e2e_support.h"
+#include "tests/vorlex_fixture.h"
 
 namespace {
 
@@ -63,34 +64,10 @@ std::string indexDocument(const std::vector<std::string>& included,
 
 #ifdef HAVE_VORLEX
 
-class AutomaticRun : public ::testing::Test {
+class AutomaticRun : public vorlextest::IndexRun {
   protected:
-    e2e::ScratchDir dir;
-
-    // Forgets the index of an earlier case, which would be read back.
-    void fresh() {
-        std::remove(dir.file("BOOK.NDX").c_str());
-        std::remove(dir.file("BOOK.OLD").c_str());
-    }
-    e2e::RunResult vorlex(const std::vector<std::string>& args) {
-        return e2e::run(e2e::program("vorlex"), args, dir.path());
-    }
-    // Runs over the given documents (named A.QMK, B.QMK, ...) into BOOK.NDX
-    // without a dictionary, with the extra options given.
-    e2e::RunResult book(const std::vector<std::string>& documents,
-                        std::vector<std::string> options = {}) {
-        std::vector<std::string> args;
-        char name = 'A';
-        for (const std::string& d : documents) {
-            std::string file = std::string(1, name++) + ".QMK";
-            dir.write(file, d);
-            args.push_back(file);
-        }
-        args.insert(args.end(), {"-i", "BOOK", "-a"});
-        if (!dir.exists("BORING.NDX")) args.insert(args.end(), {"-b", ""});
-        args.insert(args.end(), options.begin(), options.end());
-        return vorlex(args);
-    }
+    AutomaticRun() : IndexRun("vorlex") {}
+    e2e::RunResult vorlex(const std::vector<std::string>& args) { return run(args); }
 };
 
 TEST_F(AutomaticRun, WritesTheWholeIndexDocument) {
@@ -509,14 +486,8 @@ TEST_F(AutomaticRun, SecondRunWritesTheSameIndex) {
 }
 
 TEST_F(AutomaticRun, IndexTakesTheLineEndsOfTheFirstDocument) {
-    std::string crlf;
-    for (char c : document({"alpha"}))
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    book({crlf});
-    std::string expected;
-    for (char c : indexDocument({}, {"alpha 1(E L)"}, {}))
-        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(dir.read("BOOK.NDX"), expected);
+    book({vorlextest::withCrlf(document({"alpha"}))});
+    EXPECT_EQ(dir.read("BOOK.NDX"), vorlextest::withCrlf(indexDocument({}, {"alpha 1(E L)"}, {})));
 }
 
 TEST_F(AutomaticRun, LongPageListsContinueOnNewLines) {
@@ -635,38 +606,15 @@ TEST_F(AutomaticRun, FullWordTableStillWritesTheIndex) {
     EXPECT_TRUE(dir.exists("BOOK.NDX"));
 }
 
-#ifdef HAVE_VORLEX3
-TEST_F(AutomaticRun, LineFormatBuildSaysItCannotIndexYet) {
-    dir.write("A.QMK", "\\1qm\nalpha\n");
-    e2e::RunResult r = e2e::run(e2e::program("vorlex3"), {"A", "-a", "-b", ""}, dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Indexing line-format documents is not available in this version.\n");
-    EXPECT_EQ(dir.list(), std::vector<std::string>{"A.QMK"});
-}
-#endif
-
 TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
     const std::string chapter = e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/CHAP1.QMK");
     const char noise[] = "()\\\\~ \n\r\t\0\1\5\10\32\377(E S)(BOX (DIM 9 9)(F 6)(FONT 6 X)(PAR (T ";
-    unsigned seed = 12345;
-    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-    for (int round = 0; round < 40; ++round) {
-        std::string damaged = chapter;
-        if (round % 4 == 0) damaged.resize(next() % damaged.size()); // truncated
-        for (int k = 0; k < 1 + round % 7; ++k) {
-            size_t at = next() % (damaged.size() + 1);
-            size_t from = next() % (sizeof noise - 1);
-            size_t length = 1 + next() % 12;
-            std::string piece =
-                std::string(noise + from, std::min(length, sizeof noise - 1 - from));
-            if (next() % 2)
-                damaged.insert(at, piece);
-            else
-                damaged.replace(at, std::min(piece.size(), damaged.size() - at), piece);
-        }
+    int round = 0;
+    for (const std::string& damaged :
+         vorlextest::damagedCopies(chapter, std::string(noise, sizeof noise - 1), 12345)) {
         fresh();
         e2e::RunResult r = book({damaged});
-        SCOPED_TRACE(round);
+        SCOPED_TRACE(round++);
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
         EXPECT_EQ(r.err, "");
         if (r.exitCode == 0 && r.out.find("No words in table") == std::string::npos) {

@@ -1,4 +1,4 @@
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 
 #include <gtest/gtest.h>
 

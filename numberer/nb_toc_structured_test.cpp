@@ -1,4 +1,4 @@
-#include "numberer/nb_toc.h"
+#include "numberer/nb_toc_structured.h"
 
 #include <gtest/gtest.h>
 

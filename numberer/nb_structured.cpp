@@ -1,4 +1,4 @@
-#include "numberer/nb_pass.h"
+#include "numberer/nb_structured.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_table.h"
-#include "numberer/nb_toc.h"
+#include "numberer/nb_toc_structured.h"
 #include "numberer/nb_var.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_width.h"
@@ -376,5 +376,30 @@ void nb_tocClose(TextOutput& toc) {
     }
     toc_writeClosing(out);
 }
+
+// The description of `tallix`, the build for structured-format documents.
+
+namespace {
+
+const char* const tallixBanner[] = {
+    "Tallix: A Reference Numbering Utility for Quillmark Files. Version 2.0",
+    "Numbers counter variables, resolves labels and references across documents,",
+    "and keeps the previous text of every document it rewrites.",
+    "Structured-format (format 4) documents.",
+    nullptr,
+};
+
+} // namespace
+
+const NumbererBuild tallixBuild = {
+    .programName = "tallix",
+    .banner = tallixBanner,
+    .locationFormat = "in %s, page %d, line %d",
+    .fontNameIgnoresCase = true,
+    .stepsOldWithoutNumber = false,
+    .listsReportOutOfMemory = true,
+    .documentPass = nb_documentPass,
+    .tocClose = nb_tocClose,
+};
 
 } // namespace tallix

@@ -1,0 +1,90 @@
+// The word stream of a line-format (format 3) document: the format line and
+// the header are read by `open`, which declares the header's fonts; the body
+// is offered a main row at a time as a character stream, its upper and lower
+// rows passed over, its backslash codes interpreted, a row's end delivered as
+// a blank and a hyphen before "\A" joining a row to the next. The shared
+// word-level operations scan it.
+//
+// Rows are read whole from the decoded blocks of a text-mode input, in place
+// where a line lies within one block.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "index/rd_words.h"
+
+class TextInput;
+
+namespace vorlex {
+
+class LdDocument final : public WordScan<LdDocument> {
+  public:
+    LdDocument() = default;
+    LdDocument(const LdDocument&) = delete;
+    LdDocument& operator=(const LdDocument&) = delete;
+
+    TextInput* fi = nullptr;
+    size_t col = 0; // read position in the current row
+
+    // Reads the format line and the header, declaring the fonts of its "\U"
+    // lines. 1 when the body was found: its first row is current, page 1,
+    // font "1". 0 otherwise: a file that is no line-format document (its
+    // first line no format line, or a header line without a backslash) is
+    // read as text from the line where reading stopped, in font "1"; a file
+    // that ended in the header, or a font declaration that conflicts with an
+    // earlier one, leaves nothing to read.
+    int open(TextInput& input, int chapterNumber);
+    // The name of the font whose declaration stopped `open`, or null.
+    const char* fontConflict() const { return conflict_.empty() ? nullptr : conflict_.c_str(); }
+
+    // Reads rows up to one beginning "\=", the current row tested first.
+    void skipBlock();
+    // Leaves the current row, counting a page when it holds a form feed, and
+    // reads on to the next main row: 1, or 0 when the text ended.
+    int getrow();
+
+    // The next character (0 to 255), a form feed (12), or -1 at the end of
+    // the text; the row's end and every blank code read as a blank.
+    int look() override;
+    void eat() override;
+
+    // The stream's fast paths and encoding (rd_words.h).
+    bool skipSeparatorRun();
+    int plainRun(char* buffer, int& i, int limit);
+    void storeChar(char* buffer, int& i, int c);
+
+    // Off, the word-level operations take every character through look and
+    // eat; the tokens are the same, and tests compare the two.
+    bool fastPaths = true;
+
+    // The current row without its line end; empty at the end of the text.
+    std::string_view row() const {
+        return std::string_view(reinterpret_cast<const char*>(row_), length_);
+    }
+    bool ended() const { return ended_; }
+
+  private:
+    bool readLine();
+    bool rowBegins(const char* text) const;
+    bool upperOrLower() const { // "\+" or "\-"
+        return length_ >= 2 && row_[0] == '\\' && (row_[1] == '+' || row_[1] == '-');
+    }
+    bool declareFont();
+    void beginText();
+    void end();
+    bool joinsNextRow(size_t at) const {
+        return at + 2 < length_ && row_[at + 1] == '\\' && row_[at + 2] == 'A';
+    }
+
+    const unsigned char* row_ = nullptr; // the current row, in a block or in own_
+    size_t length_ = 0;
+    bool ended_ = true;                   // the text has ended (or not begun)
+    const unsigned char* next_ = nullptr; // the block's bytes not yet taken
+    const unsigned char* end_ = nullptr;
+    std::string own_; // a line that ran across blocks
+    std::string conflict_;
+};
+
+} // namespace vorlex

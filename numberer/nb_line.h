@@ -1,0 +1,26 @@
+// The line-format (format 3) document pass of `tallix3`: it reads the
+// document a control line or row group at a time, steps the page counter at
+// page ends, numbers the counter variables of each main row, and in pass 2
+// writes every group back and copies the prolog lines of the first document
+// and the groups that step a table-of-contents counter, with their pages,
+// to the table of contents.
+#pragma once
+
+#include "numberer/nb_build.h"
+
+namespace tallix {
+
+class Document;
+
+// Finds every counter variable of the group's main row and applies the
+// pass's action to it, rewriting the group's rows in pass 2.
+void numberGroup(Document& doc, int pass);
+
+// The whole pass over one document, as the run calls it (tallix3Build's
+// `documentPass`).
+void nb_linePass(int pass, const DocumentIO& io);
+
+// Writes the closing of the table of contents (tallix3Build's `tocClose`).
+void nb_lineTocClose(TextOutput& toc);
+
+} // namespace tallix
