@@ -1,6 +1,7 @@
 #include "index/if_review.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "index/cd_collect.h"
 #include "index/cd_dict.h"
 #include "index/cd_driver.h"
+#include "index/cd_format.h"
 #include "index/cd_run.h"
 #include "index/cd_write.h"
 #include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
+#include "platform/tx_text.h"
 #include "screen/kb_keys.h"
 #include "screen/test_screen.h"
 #include "tests/e2e_support.h"
@@ -471,7 +474,12 @@ TEST_P(Review, TheReviewerAsksOnlyWhatTheTableCannotDecide) {
     EXPECT_EQ(inTable("perhaps")->pages.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, Review, ::testing::Values(&vorlexBuild, &vorlex3Build));
+std::string buildName(const ::testing::TestParamInfo<const IndexBuild*>& info) {
+    return info.param->programName;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Review, ::testing::Values(&vorlexBuild, &vorlex3Build),
+                         buildName);
 
 // Answers every question as an automatic run decides it: Maybe for a word,
 // for a marked phrase one flip with -f and none without, then OK.
@@ -519,17 +527,27 @@ void reviewedRun(vorlex::Run& run) {
     cd_write(run, run.settings.indexFile);
 }
 
-TEST(InteractiveRun, TheDecisionsOfAnAutomaticRunGiveItsIndex) {
+class InteractiveRun : public ::testing::TestWithParam<const IndexBuild*> {
+  protected:
+    ~InteractiveRun() override { setBuild(vorlexBuild); }
+    // The example book of the build's format.
+    std::string examples() const {
+        return std::string(QT_SOURCE_DIR) +
+               (GetParam() == &vorlexBuild ? "/examples/" : "/examples/line/");
+    }
+};
+
+TEST_P(InteractiveRun, TheDecisionsOfAnAutomaticRunGiveItsIndex) {
     for (bool flip : {false, true}) {
         e2e::ScratchDir dir;
         for (const char* name : {"CHAP1.QMK", "CHAP2.QMK", "CHAP3.QMK", "BORING.NDX"})
-            dir.write(name, e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/" + name));
+            dir.write(name, e2e::readFile(examples() + name));
         std::vector<std::string> args = {"CHAP1", "CHAP2", "CHAP3", "-i", "AUTO", "-a"};
         if (flip) args.push_back("-f");
-        EXPECT_EQ(e2e::run(e2e::program("vorlex"), args, dir.path()).exitCode, 0);
+        EXPECT_EQ(e2e::run(e2e::program(GetParam()->programName), args, dir.path()).exitCode, 0);
         const std::string home = pl_getcwd();
         ASSERT_EQ(pl_chdir(dir.path()), 0);
-        setBuild(vorlexBuild);
+        setBuild(*GetParam());
         ::testing::internal::CaptureStdout();
         long words, flips;
         {
@@ -537,7 +555,8 @@ TEST(InteractiveRun, TheDecisionsOfAnAutomaticRunGiveItsIndex) {
             run.settings.inputFiles = {"CHAP1.QMK", "CHAP2.QMK", "CHAP3.QMK"};
             run.settings.indexFile = "REVIEW.NDX";
             run.settings.flipPhrases = flip;
-            TestScreen screen(vorlexBuild.screen);
+            TestScreen screen(GetParam()->screen);
+            dr_useSysdir(QT_SOURCE_DIR "/sys");
             AutomaticAnswers answers(screen, flip);
             pl_setKeySource(&answers);
             reviewedRun(run);
@@ -553,6 +572,46 @@ TEST(InteractiveRun, TheDecisionsOfAnAutomaticRunGiveItsIndex) {
         EXPECT_EQ(dir.read("REVIEW.NDX"), dir.read("AUTO.NDX")) << flip;
     }
 }
+
+// The line format's interactive run loads the screen font of every font a
+// document declares; one the system directory lacks is declared all the
+// same, and a conflict is still fatal.
+TEST(InteractiveFonts, LineDocumentsLoadTheScreenFontsTheyDeclare) {
+    struct Sink : EntrySink {
+        void take(Word* w) override { delete w; }
+    };
+    for (bool automatic : {false, true}) {
+        setBuild(vorlex3Build);
+        vorlex::Run run;
+        run.settings.automatic = automatic;
+        TestScreen screen(vorlex3Build.screen);
+        // SYMBOL's screen font, here with the standard font's glyphs.
+        screen.dir.write("SYMBOL.SFN", e2e::readFile(QT_SOURCE_DIR "/sys/STANDARD.SFN"));
+        dr_useSysdir(screen.dir.path());
+        TextInput in;
+        in.openBytes("\\1qm\n\\U6SYMBOL\n\\U2BOLD\nalpha beta\n");
+        Sink sink;
+        EXPECT_TRUE(run.format().readEntries(in, false, run, sink));
+        EXPECT_STREQ(ft_name(6), "SYMBOL");
+        EXPECT_STREQ(ft_name(2), "BOLD");
+        EXPECT_EQ(ft_addr(6, kb_toxfont('~')) != nullptr, !automatic);
+        EXPECT_EQ(ft_addr(2, kb_toxfont('A')), nullptr);
+        if (automatic) continue;
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                TextInput again;
+                again.openBytes("\\1qm\n\\U6GREEK\nalpha\n");
+                run.format().readEntries(again, false, run, sink);
+            },
+            ::testing::ExitedWithCode(1),
+            "\\[ft_read\\] VORLEX ERROR: Font position conflict: GREEK");
+    }
+    setBuild(vorlexBuild);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, InteractiveRun, ::testing::Values(&vorlexBuild, &vorlex3Build),
+                         buildName);
 
 } // namespace
 

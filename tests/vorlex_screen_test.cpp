@@ -106,33 +106,6 @@ TEST_P(Screen, TheFileDialogAndTheQuitDialog) {
     book.expectUntouched();
 }
 
-// Fills the file dialog with the command line's texts: the names, the end
-// of the list, the index, the dictionary, the first page.
-void acceptDialog(const Terminal& t, int inputs) {
-    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
-    for (int i = 0; i <= inputs; ++i)
-        t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("Index file:")) << t.screen();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("Boring words:")) << t.screen();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("First page#:")) << t.screen();
-    t.keys({"Enter"});
-}
-
-TEST(LineFormatReview, AfterTheDialogVorlex3SaysItCannotIndexYet) {
-    Book book;
-    Terminal t(e2e::program("vorlex3") + " CHAP1", book.dir.path(), 80, 24, vorlex3Env());
-    acceptDialog(t, 1);
-    ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
-    EXPECT_NE(t.screen().find("Indexing line-format documents is not available in this version."),
-              std::string::npos)
-        << t.screen();
-    EXPECT_EQ(t.exitCode(), 1);
-    EXPECT_TRUE(t.terminalRestored());
-    book.expectUntouched();
-}
-
 TEST_P(Screen, InterruptAndTerminationRestoreTheTerminal) {
     struct Case {
         int signal;
