@@ -65,7 +65,7 @@ void cd_readDict(Run& run, const std::string& path, int mode) {
     if (path.empty()) return;
     TextInput file;
     if (!file.open(path)) {
-        if (mode == DICT_PREVIOUS) return;
+        if (mode == DICT_PREVIOUS && file.absent()) return;
         error("cd_readDict", ms_openError, path.c_str());
     }
     run.reporter.reading(path);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
@@ -14,6 +16,8 @@
 #include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
+#include "platform/pl_memory.h"
+#include "platform/pl_replace.h"
 #include "platform/pl_signals.h"
 #include "screen/dr_collate.h"
 #include "screen/dr_sysdir.h"
@@ -32,11 +36,66 @@ void (*fatalIndexWriter)() = nullptr;
 // the run.
 Run* processRun = nullptr;
 
+// Whether the run's index has begun to be written: a fault while it is
+// written ends the run without starting it again.
+bool indexBegun = false;
+
+// Whether a fault now would leave the previous index read in part: an
+// index written from such a table would replace it by what was read of it,
+// and with an index named like its own backup nothing else would keep it.
+bool readingPreviousIndex = false;
+
 // Writes the index from the word table as it stands, with the words the
-// review still holds.
-void writeIndex() {
+// review still holds, once.
+bool writeIndex() {
+    if (indexBegun || !processRun || readingPreviousIndex) return false;
     processRun->reviewer->keep(*processRun);
-    cd_write(*processRun, processRun->settings.indexFile);
+    indexBegun = true;
+    return cd_write(*processRun, processRun->settings.indexFile);
+}
+
+// The end of both fatal paths, after their report: nothing half written
+// stays, the index is written from the words collected so far, exit code 1.
+[[noreturn]] void endRun() {
+    pl_abandonReplacements();
+    if (fatalIndexWriter) fatalIndexWriter();
+    fflush(stdout);
+    std::exit(1);
+}
+
+// The format libraries' report of memory running out, after the screen is
+// closed so that it can be read.
+void memoryExhausted(const char* report) {
+    if_term();
+    dr_sysdir(0);
+    if (processRun)
+        processRun->reporter.text(report);
+    else
+        std::fputs(report, stdout);
+    endRun();
+}
+
+// Memory that a throwing allocation could not get ends the run through the
+// fatal path; anything else thrown and never caught is a fault of ours,
+// which still leaves no temporary file behind.
+void uncaught() {
+    std::exception_ptr thrown = std::current_exception();
+    try {
+        if (thrown) std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        error("operator new", ms_memoryError, nullptr);
+    } catch (...) {
+    }
+    pl_abandonReplacements();
+    std::abort();
+}
+
+void installFatalPath() {
+    indexBegun = false;
+    readingPreviousIndex = false;
+    cd_setFatalIndexWriter([] { writeIndex(); });
+    pl_setOutOfMemoryHandler(memoryExhausted);
+    std::set_terminate(uncaught);
 }
 
 // A signal that ends an interactive run (termination, hang-up) keeps the
@@ -208,24 +267,19 @@ void cd_setFatalIndexWriter(void (*writeIndex)()) {
 }
 
 void error(const char* where, const char* message, const char* argument) {
-    static bool failing = false;
     if_term();
     dr_sysdir(0);
     cd_report(where, message, argument);
-    if (!failing && fatalIndexWriter) {
-        failing = true;
-        fatalIndexWriter();
-    }
-    fflush(stdout);
-    std::exit(1);
+    endRun();
 }
 
 int cd_main(int argc, char** argv) {
+    installFatalPath();
     delete processRun; // a run before this one in the same process
+    processRun = nullptr;
     processRun = new Run;
     Run& run = *processRun;
     RunSettings& settings = run.settings;
-    cd_setFatalIndexWriter(writeIndex);
     getargs(settings, argc, argv);
     run.reporter.progress = settings.automatic;
     locateSystemDirectory();
@@ -248,12 +302,14 @@ int cd_main(int argc, char** argv) {
         pl_setInterruptAction(endInterruptedRun);
     }
     cd_readDict(run, settings.boringFile, DICT_BORING);
+    readingPreviousIndex = true;
     cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
+    readingPreviousIndex = false;
     cd_readFiles(run);
     if_term();
-    writeIndex();
+    bool written = writeIndex();
     run.reporter.flush();
-    return 0;
+    return written ? 0 : 1;
 }
 
 } // namespace vorlex

@@ -1,8 +1,6 @@
 #include "index/cd_write.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +11,8 @@
 #include "index/ms_messages.h"
 #include "index/wd_entry.h"
 #include "platform/pl_files.h"
+#include "platform/pl_fs.h"
+#include "platform/pl_replace.h"
 #include "platform/tx_text.h"
 #include "screen/dr_collate.h"
 #include "screen/fi_names.h"
@@ -23,29 +23,21 @@ namespace {
 
 constexpr size_t PIECELEN = 48;
 
-// A fresh, empty file beside `path` with the permissions a new file gets.
-std::string createTemporary(const std::string& path) {
-    std::string name = pl_createUnique(pl_directoryOf(path), ".vorlex-");
-    if (!name.empty()) ::chmod(name.c_str(), pl_newFileMode());
-    return name;
-}
+// The prefix of the index's temporary file.
+constexpr const char* TEMPORARY = ".vorlex-";
 
 // Whether `path` could be written as the new index: a directory or a file
 // we may not write is refused, as creating it would be.
 bool replaceable(const std::string& path) {
-    if (pl_isDirectory(path)) return false;
-    return !pl_exists(path) || ::access(path.c_str(), W_OK) == 0;
+    FileStatus st;
+    int error = pl_fs().status(path, st);
+    if (error != 0) return error == ENOENT;
+    return !st.directory && pl_fs().writable(path) == 0;
 }
 
-bool writeTemporary(Run& run, const std::string& name, int entries) {
-    TextOutput file;
-    if (!file.create(name, run.settings.indexLineEnd)) return false;
-    bool ok;
-    {
-        std::unique_ptr<IndexLayout> layout = run.format().layout(file, run.settings);
-        ok = cd_writeDocument(*layout, run.table, entries, run.settings, run.reporter);
-    }
-    return file.close() && ok && pl_syncFile(name);
+bool writeDocument(Run& run, TextOutput& file, int entries) {
+    std::unique_ptr<IndexLayout> layout = run.format().layout(file, run.settings);
+    return cd_writeDocument(*layout, run.table, entries, run.settings, run.reporter);
 }
 
 // Writes `value` in decimal at `out` and returns the end; what "%d" writes,
@@ -188,7 +180,7 @@ bool cd_writeDocument(IndexLayout& layout, HashTable& table, int entries,
     return !state.writeFailed && !layout.failed();
 }
 
-void cd_write(Run& run, const std::string& path) {
+bool cd_write(Run& run, const std::string& path) {
     HashTable& table = run.table;
     Reporter& reporter = run.reporter;
     WriterState count;
@@ -198,47 +190,37 @@ void cd_write(Run& run, const std::string& path) {
     table.apply(countword, WD_BORING);
     if (count.entryCounter == 0) {
         reporter.noWords();
-        return;
+        return true;
     }
     int entries = static_cast<int>(count.entryCounter);
     table.apply(cd_flipback, 0);
     table.sort(cd_compare);
 
-    // A failed run ends with the previous index and no backup at all, as
-    // when the backup had been made first and then put back. (An index
-    // named like its backup is the previous index itself.)
+    // The previous index becomes the backup only once the new one is in
+    // place; a failed run leaves both as they were. A directory at the
+    // backup's name is refused before anything is written: it could not take
+    // the previous index. (An index named like its backup is replaced.)
     std::string backup = fi_formName(".OLD", path);
-    auto dropBackup = [&] {
-        if (backup != path) std::remove(backup.c_str());
-    };
-    std::string temporary = replaceable(path) ? createTemporary(path) : "";
-    if (temporary.empty()) {
-        dropBackup();
-        reporter.report("cd_write", ms_openError, path.c_str());
-        return;
+    Replacement file;
+    const std::string* refused = nullptr;
+    if (!replaceable(path))
+        refused = &path;
+    else if (pl_isDirectory(backup))
+        refused = &backup;
+    else if (!file.create(path, run.settings.indexLineEnd, path, TEMPORARY))
+        refused = &path;
+    if (refused) {
+        reporter.report("cd_write", ms_openError, refused->c_str());
+        return false;
     }
     reporter.writing(path);
-    if (!writeTemporary(run, temporary, entries)) {
-        ::unlink(temporary.c_str());
-        dropBackup();
+    if (!writeDocument(run, file.text(), entries) || !file.commit(backup)) {
+        file.abandon();
         reporter.report("cd_write", ms_writeError, path.c_str());
-        return;
+        return false;
     }
-    // Only now does the previous index become the backup. A second link
-    // keeps it under its own name until the new index replaces it in one
-    // step, so the index is never missing.
-    std::remove(backup.c_str());
-    bool linked = ::link(path.c_str(), backup.c_str()) == 0;
-    bool moved = !linked && pl_exists(path) && std::rename(path.c_str(), backup.c_str()) == 0;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        if (linked) ::unlink(backup.c_str());
-        if (moved) std::rename(backup.c_str(), path.c_str());
-        reporter.report("cd_write", ms_writeError, path.c_str());
-        return;
-    }
-    pl_syncDirectory(pl_directoryOf(path));
     reporter.wordsWritten(entries, '\n');
+    return true;
 }
 
 } // namespace vorlex

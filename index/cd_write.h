@@ -17,8 +17,9 @@ struct RunSettings;
 // Writes the index document `path` from the run's table. The new index is
 // written to a temporary file beside it and moved into place only once
 // complete and synced; failures are reported and leave the previous index
-// where it was. Never ends the program.
-void cd_write(Run& run, const std::string& path);
+// and its backup as they were. False when the index could not be written
+// (a table with nothing to write is no failure). Never ends the program.
+bool cd_write(Run& run, const std::string& path);
 
 // The writer's state while one index is written.
 struct WriterState {

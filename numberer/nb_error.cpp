@@ -3,21 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pl_replace.h"
+
 namespace tallix {
 
-namespace {
-FatalCleanup fatalCleanup = nullptr;
+void endRun() {
+    pl_abandonReplacements();
+    std::fflush(stdout);
+    std::exit(1);
 }
 
-void setFatalCleanup(FatalCleanup cleanup) {
-    fatalCleanup = cleanup;
+void libraryOutOfMemory(const char* report) {
+    std::fputs(report, stdout);
+    endRun();
 }
 
 void error(const char* message, const char* detail) {
-    if (FatalCleanup cleanup = fatalCleanup) {
-        fatalCleanup = nullptr; // a fault inside the cleanup must not loop
-        cleanup();
-    }
     // Printed piece by piece: the report may be about memory running out.
     std::fputs("\nTALLIX ERROR: ", stdout);
     std::fputs(message, stdout);
@@ -26,8 +27,7 @@ void error(const char* message, const char* detail) {
         std::fputs(detail, stdout);
     }
     std::fputs(".\n", stdout);
-    std::fflush(stdout);
-    std::exit(1);
+    endRun();
 }
 
 void error(const char* message, const std::string& detail) {

@@ -14,9 +14,13 @@ namespace tallix {
 // "Out of memory" with the operation that could not allocate.
 [[noreturn]] void outOfMemory(const char* operation);
 
-// Called once by `error` before the report is printed, so that files still
-// being written are removed and every earlier file is left as it was.
-using FatalCleanup = void (*)();
-void setFatalCleanup(FatalCleanup cleanup);
+// The end of every fatal path, after its report: the files still being
+// written are removed, every earlier file is left as it was, and the program
+// ends with exit code 1.
+[[noreturn]] void endRun();
+
+// The format library's report of memory running out, printed as it stands,
+// and the same end.
+[[noreturn]] void libraryOutOfMemory(const char* report);
 
 } // namespace tallix

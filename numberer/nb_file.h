@@ -7,7 +7,9 @@
 namespace tallix {
 
 // Reads a file in text mode. False when it cannot be opened or is a
-// directory; a read that fails part-way ends the run ("Error reading file").
-bool readTextFile(const std::string& name, std::string& text);
+// directory, `absent` telling then whether there is no file at all (see
+// TextInput::absent); a read that fails part-way ends the run ("Error
+// reading file").
+bool readTextFile(const std::string& name, std::string& text, bool* absent = nullptr);
 
 } // namespace tallix

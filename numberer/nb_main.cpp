@@ -7,17 +7,21 @@
 #include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
 #include "numberer/nb_error.h"
-#include "numberer/nb_output.h"
 #include "numberer/nb_reffile.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
 #include "platform/pl_files.h"
+#include "platform/pl_memory.h"
+#include "platform/pl_replace.h"
 #include "platform/tx_text.h"
 
 namespace tallix {
 
 namespace {
+
+// The prefix of the temporary files of the run's replacements.
+constexpr const char* TEMPORARY = ".tallix-";
 
 void memoryExhausted() {
     std::set_new_handler(nullptr);
@@ -87,8 +91,8 @@ void collectPass(const RunFiles& files) {
 
 void writeReferenceFile(const RunFiles& files) {
     if (refEmpty()) return;
-    SafeOutput out;
-    if (!out.create(files.refFile, tx_lineEnd(files.documents.front()), files.refFile))
+    Replacement out;
+    if (!out.create(files.refFile, tx_lineEnd(files.documents.front()), files.refFile, TEMPORARY))
         error("Can't open file", files.refFile);
     writeRefs(out.text());
     if (!out.commit()) error("Error writing file", files.refFile);
@@ -106,8 +110,8 @@ void renumberDocument(std::size_t i, const RunFiles& files, TextOutput* toc) {
     TextInput in;
     openInput(in, name);
     const std::string& target = settings.removeVars ? backup : name;
-    SafeOutput out;
-    if (!out.create(target, tx_lineEnd(name), name)) error("Can't open file", target);
+    Replacement out;
+    if (!out.create(target, tx_lineEnd(name), name, TEMPORARY)) error("Can't open file", target);
     build().documentPass(2, DocumentIO{name.c_str(), &in, &out.text(), toc});
     checkRead(in, name);
     stepPage();
@@ -118,9 +122,9 @@ void renumberDocument(std::size_t i, const RunFiles& files, TextOutput* toc) {
 } // namespace
 
 void renumberPass(const RunFiles& files) {
-    SafeOutput toc;
+    Replacement toc;
     if (!files.tocFile.empty() &&
-        !toc.create(files.tocFile, tx_lineEnd(files.documents.front()), files.tocFile))
+        !toc.create(files.tocFile, tx_lineEnd(files.documents.front()), files.tocFile, TEMPORARY))
         error("Can't open file", files.tocFile);
     counters.resetAll();
     oldCounters.resetAll();
@@ -140,6 +144,7 @@ void renumberPass(const RunFiles& files) {
 
 int runNumberer(int argc, const char* const* argv) {
     std::set_new_handler(memoryExhausted);
+    pl_setOutOfMemoryHandler(libraryOutOfMemory);
     runClear();
     printBanner();
     RunFiles files = prepareRun(argc, argv);

@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
-#include <sys/stat.h>
 
 #include "numberer/nb_run.h"
 #include "platform/pl_files.h"
+#include "platform/pl_fs.h"
 #include "screen/fi_names.h"
 
 namespace tallix {
@@ -28,19 +28,19 @@ RunFiles nameFiles(const std::vector<std::string>& words) {
 
 namespace {
 
-std::string statIdentity(const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+std::string statIdentity(const FileStatus& st) {
+    return std::to_string(st.device) + ":" + std::to_string(st.inode);
 }
 
 } // namespace
 
 std::string fileIdentity(const std::string& name) {
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0) return statIdentity(st);
+    FileStatus st;
+    if (pl_fs().status(name, st) == 0) return statIdentity(st);
     // Not there yet: the directory it would be made in, and its entry name.
     std::string dir = pl_directoryOf(name);
     std::string base = name.substr(name.rfind('/') + 1); // npos + 1: the whole name
-    if (stat(dir.c_str(), &st) == 0) return statIdentity(st) + "/" + base;
+    if (pl_fs().status(dir, st) == 0) return statIdentity(st) + "/" + base;
     char* real = realpath(dir.c_str(), nullptr);
     std::string where = real ? real : dir;
     std::free(real);

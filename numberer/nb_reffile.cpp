@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "numberer/nb_counter.h"
+#include "numberer/nb_error.h"
 #include "numberer/nb_file.h"
 #include "numberer/nb_table.h"
 #include "platform/tx_text.h"
@@ -63,7 +64,13 @@ void readRefText(const std::string& text) {
 
 bool readRefFile(const std::string& name) {
     std::string text;
-    if (!readTextFile(name, text)) return false;
+    bool absent = false;
+    // One that is there but cannot be read would be replaced without its
+    // labels.
+    if (!readTextFile(name, text, &absent)) {
+        if (!absent) error("Can't open file", name);
+        return false;
+    }
     readRefText(text);
     return true;
 }

@@ -12,7 +12,8 @@ namespace tallix {
 // first incomplete entry; a label given twice keeps its last entry.
 void readRefText(const std::string& text);
 // Reads the named file into the reference table; false (and nothing read)
-// when it cannot be opened.
+// when there is none. One that is there but cannot be read ends the run
+// ("Can't open file").
 bool readRefFile(const std::string& name);
 // Writes the reference table in label order.
 void writeRefs(TextOutput& out);

@@ -91,7 +91,8 @@ TEST_F(Styles, LongLinesAreReadInPieces) {
 }
 
 TEST_F(Styles, ReadsAFileInTextMode) {
-    std::string name = testing::TempDir() + "nb_style_test.num";
+    e2e::ScratchDir dir; // of its own: suites of other checkouts may run at the same time
+    std::string name = dir.file("CONFIG.NUM");
     {
         std::ofstream f(name, std::ios::binary);
         f << "S H 1 . 2\r\nE S\r\n\x1a"
@@ -101,7 +102,6 @@ TEST_F(Styles, ReadsAFileInTextMode) {
     EXPECT_EQ(t['S'].depth, 2);
     EXPECT_EQ(t['E'].parent, &t['S']);
     EXPECT_EQ(t['F'].parent, nullptr);
-    std::remove(name.c_str());
 }
 
 TEST(StylesDeath, MissingFileIsFatal) {

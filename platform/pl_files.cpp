@@ -1,13 +1,12 @@
 #include "platform/pl_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/pl_fs.h"
 
 namespace {
 
@@ -18,19 +17,16 @@ char lowerAscii(char c) {
 // The single entry of `dir` equal to `component` ignoring case; "" when there
 // is none or more than one.
 std::string uniqueCaseMatch(const std::string& dir, std::string_view component) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return "";
+    std::vector<std::string> entries;
+    if (pl_fs().list(dir.empty() ? "." : dir, entries) != 0) return "";
     std::string match;
     int count = 0;
-    while (dirent* e = readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
+    for (const std::string& entry : entries) {
         if (pl_sameIgnoringCase(entry, component)) {
             ++count;
             match = entry;
         }
     }
-    closedir(d);
     return count == 1 ? match : "";
 }
 
@@ -69,18 +65,18 @@ std::string pl_resolve(std::string_view name) {
 }
 
 bool pl_exists(const std::string& name) {
-    struct stat st;
-    return !name.empty() && stat(name.c_str(), &st) == 0;
+    FileStatus st;
+    return !name.empty() && pl_fs().status(name, st) == 0;
 }
 
 bool pl_isFile(const std::string& name) {
-    struct stat st;
-    return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    FileStatus st;
+    return !name.empty() && pl_fs().status(name, st) == 0 && !st.directory;
 }
 
 bool pl_isDirectory(const std::string& name) {
-    struct stat st;
-    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    FileStatus st;
+    return !name.empty() && pl_fs().status(name, st) == 0 && st.directory;
 }
 
 std::string pl_getcwd() {
@@ -118,33 +114,17 @@ std::string pl_directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string pl_createUnique(const std::string& dir, const char* prefix) {
-    std::string pattern = dir + "/" + prefix + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) return "";
-    ::close(fd);
-    return buf.data();
-}
-
-unsigned pl_newFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool pl_syncFile(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void pl_syncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+int pl_readFile(const std::string& name, std::string& bytes) {
+    FileSystem& fs = pl_fs();
+    FileStatus st;
+    if (int error = fs.status(name, st)) return error;
+    if (st.directory) return EISDIR;
+    int fd;
+    if (int error = fs.open(name, OpenMode::Read, 0, fd)) return error;
+    char block[16 * 1024];
+    int error = 0;
+    for (std::size_t got; (error = fs.read(fd, block, sizeof block, got)) == 0 && got > 0;)
+        bytes.append(block, got);
+    fs.close(fd);
+    return error;
 }

@@ -1,4 +1,5 @@
-// File-system services of the host, in the form the programs need them.
+// File names and the file-system services the programs need, in the form
+// they need them; the calls themselves go through `pl_fs` (platform/pl_fs.h).
 //
 // Names are POSIX paths; only "/" separates components. Letter case is
 // forgiven the way DOS forgave it: `pl_resolve` maps a name onto the entries
@@ -34,21 +35,9 @@ std::string pl_getenv(const char* name);
 // Whether two names are equal when ASCII letter case is ignored.
 bool pl_sameIgnoringCase(std::string_view a, std::string_view b);
 
-// Pieces of the safe replacement of a file: the new text is written to a
-// unique file beside the target, synced, then renamed into place.
+// Every byte of the file `name`, appended to `bytes`; 0, or the failure
+// (EISDIR for a directory).
+int pl_readFile(const std::string& name, std::string& bytes);
 
 // The directory part of `path`: "." for a bare name, "/" at the root.
 std::string pl_directoryOf(const std::string& path);
-
-// A new, empty file of a unique name "DIR/PREFIXxxxxxx" (mode 0600); "" when
-// none can be made.
-std::string pl_createUnique(const std::string& dir, const char* prefix);
-
-// The permission bits a newly created file gets under the current umask.
-unsigned pl_newFileMode();
-
-// Puts what was written to the file `name` on the disk; false on failure.
-bool pl_syncFile(const std::string& name);
-
-// Best effort: some file systems refuse to sync a directory.
-void pl_syncDirectory(const std::string& dir);

@@ -5,17 +5,29 @@
 #include <cstring>
 #include <vector>
 
+#include <cerrno>
+
 #include "platform/pl_files.h"
+#include "platform/pl_fs.h"
 
 LineEnd tx_lineEnd(const std::string& name) {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return LineEnd::LF;
-    int previous = EOF;
-    int c;
-    while ((c = getc(f)) != EOF && c != '\n')
-        previous = c;
-    fclose(f);
-    return c == '\n' && previous == '\r' ? LineEnd::CRLF : LineEnd::LF;
+    FileSystem& fs = pl_fs();
+    int fd;
+    if (fs.open(name, OpenMode::Read, 0, fd) != 0) return LineEnd::LF;
+    LineEnd ends = LineEnd::LF;
+    char block[512];
+    char previous = 0;
+    for (std::size_t got; fs.read(fd, block, sizeof block, got) == 0 && got > 0;) {
+        const void* lf = memchr(block, '\n', got);
+        if (lf) {
+            std::size_t at = std::size_t(static_cast<const char*>(lf) - block);
+            if ((at > 0 ? block[at - 1] : previous) == '\r') ends = LineEnd::CRLF;
+            break;
+        }
+        previous = block[got - 1];
+    }
+    fs.close(fd);
+    return ends;
 }
 
 TextInput::~TextInput() {
@@ -25,9 +37,15 @@ TextInput::~TextInput() {
 bool TextInput::open(const std::string& name) {
     close();
     // A directory opens for reading here but yields no bytes; DOS refused it.
-    if (pl_isDirectory(name)) return false;
-    file_ = fopen(name.c_str(), "rb");
-    return file_ != nullptr;
+    if (pl_isDirectory(name)) {
+        absent_ = true;
+        return false;
+    }
+    int error = pl_fs().open(name, OpenMode::Read, 0, fd_);
+    if (error == 0) return true;
+    fd_ = -1;
+    absent_ = error == ENOENT || error == ENOTDIR;
+    return false;
 }
 
 void TextInput::openBytes(std::string bytes) {
@@ -37,8 +55,9 @@ void TextInput::openBytes(std::string bytes) {
 }
 
 void TextInput::close() {
-    if (file_) fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) pl_fs().close(fd_);
+    fd_ = -1;
+    readFailed_ = absent_ = false;
     inMemory_ = false;
     bytes_.clear();
     pos_ = 0;
@@ -48,11 +67,24 @@ void TextInput::close() {
 }
 
 bool TextInput::failed() const {
-    return file_ && ferror(file_);
+    return readFailed_;
 }
 
+// As many bytes as there are up to n: fewer only at the end or on a failure.
 size_t TextInput::readRaw(unsigned char* to, size_t n) {
-    if (file_) return fread(to, 1, n, file_);
+    if (fd_ >= 0) {
+        size_t have = 0;
+        while (have < n) {
+            size_t got = 0;
+            if (pl_fs().read(fd_, to + have, n - have, got) != 0) {
+                readFailed_ = true;
+                break;
+            }
+            if (got == 0) break;
+            have += got;
+        }
+        return have;
+    }
     if (!inMemory_) return 0;
     n = std::min(n, bytes_.size() - pos_);
     memcpy(to, bytes_.data() + pos_, n);
@@ -83,7 +115,7 @@ bool TextInput::refill() {
         if (carriedCR_) d[0] = '\r';
         const size_t got = readRaw(d + have, BLOCK);
         have += got;
-        if (got < BLOCK) drained_ = true; // fread comes short only at the end or on an error
+        if (got < BLOCK) drained_ = true; // short only at the end or on a failure
         carriedCR_ = false;
         // Bytes before the first CR or Ctrl-Z stay where they are.
         size_t out = firstSpecial(d, have);
@@ -135,27 +167,45 @@ TextOutput::~TextOutput() {
 
 bool TextOutput::create(const std::string& name, LineEnd ends) {
     close();
-    file_ = fopen(name.c_str(), "wb");
-    ends_ = ends;
-    ok_ = file_ != nullptr;
-    return ok_;
+    int fd;
+    if (pl_fs().open(name, OpenMode::Replace, 0666, fd) != 0) {
+        ok_ = false;
+        return false;
+    }
+    attach(fd, ends);
+    return true;
 }
 
-void TextOutput::put(char c) {
-    if (!file_) return;
-    if (c == '\n' && ends_ == LineEnd::CRLF && putc_unlocked('\r', file_) == EOF) ok_ = false;
-    if (putc_unlocked(c, file_) == EOF) ok_ = false; // single-threaded: no stream locks
+void TextOutput::attach(int fd, LineEnd ends) {
+    close();
+    if (!buffer_) buffer_ = std::make_unique<char[]>(BLOCK);
+    fd_ = fd;
+    ends_ = ends;
+    ok_ = true;
+    used_ = 0;
+}
+
+// Once a write has failed the rest is dropped: the file is lost anyway.
+void TextOutput::flush() {
+    if (ok_ && used_ > 0 && pl_fs().write(fd_, buffer_.get(), used_) != 0) ok_ = false;
+    used_ = 0;
 }
 
 // Whole stretches between line feeds at once; only a line feed of a CRLF
 // file needs a byte of its own.
 void TextOutput::write(std::string_view text) {
-    if (!file_) return;
+    if (fd_ < 0) return;
     while (!text.empty()) {
         size_t stretch = ends_ == LineEnd::CRLF ? text.find('\n') : std::string_view::npos;
         if (stretch == std::string_view::npos) stretch = text.size();
-        if (fwrite_unlocked(text.data(), 1, stretch, file_) != stretch) ok_ = false;
-        text.remove_prefix(stretch);
+        while (stretch > 0) {
+            if (used_ == BLOCK) flush();
+            size_t n = std::min(stretch, BLOCK - used_);
+            memcpy(buffer_.get() + used_, text.data(), n);
+            used_ += n;
+            text.remove_prefix(n);
+            stretch -= n;
+        }
         if (!text.empty()) {
             put(text.front());
             text.remove_prefix(1);
@@ -181,10 +231,17 @@ void TextOutput::printf(const char* format, ...) {
     write(std::string_view(buf.data(), static_cast<size_t>(n)));
 }
 
+bool TextOutput::sync() {
+    if (fd_ < 0) return false;
+    flush();
+    if (ok_ && pl_fs().sync(fd_) != 0) ok_ = false;
+    return ok_;
+}
+
 bool TextOutput::close() {
-    if (!file_) return ok_;
-    if (ferror(file_)) ok_ = false;
-    if (fclose(file_) != 0) ok_ = false;
-    file_ = nullptr;
+    if (fd_ < 0) return ok_;
+    flush();
+    if (pl_fs().close(fd_) != 0) ok_ = false;
+    fd_ = -1;
     return ok_;
 }

@@ -1,9 +1,12 @@
 // Text-mode files, as the DOS runtime kept them: reading drops a carriage
 // return that directly precedes a line feed and stops at a Ctrl-Z byte;
-// writing ends lines the way the file it derives from ended them.
+// writing ends lines the way the file it derives from ended them. Both read
+// and write through the current file system (platform/pl_fs.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +30,12 @@ class TextInput {
     TextInput& operator=(const TextInput&) = delete;
 
     bool open(const std::string& name); // false when the file cannot be opened
+    // After a failed `open`: whether there is no file to read at all (no
+    // entry, or a directory), rather than a file that could not be opened.
+    bool absent() const { return absent_; }
     void openBytes(std::string bytes);
     void close();
-    bool isOpen() const { return file_ || inMemory_; }
+    bool isOpen() const { return fd_ >= 0 || inMemory_; }
 
     // Next byte (0 to 255) or EOF.
     int get() {
@@ -61,7 +67,9 @@ class TextInput {
     bool refill();
     size_t readRaw(unsigned char* to, size_t n);
 
-    FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool readFailed_ = false;
+    bool absent_ = false;
     bool inMemory_ = false;
     std::string bytes_; // the source in memory
     size_t pos_ = 0;    // bytes of it read so far
@@ -75,6 +83,7 @@ class TextInput {
 };
 
 // A text-mode output file; every "\n" written becomes the chosen line end.
+// Bytes are held and written a block at a time.
 class TextOutput {
   public:
     TextOutput() = default;
@@ -82,16 +91,36 @@ class TextOutput {
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
-    bool create(const std::string& name, LineEnd ends); // false when it cannot be created
-    bool isOpen() const { return file_ != nullptr; }
-    void put(char c);
+    // Creates the file, or empties it; false when it cannot be created.
+    bool create(const std::string& name, LineEnd ends);
+    // Writes to a file already open for writing, and closes it at the end.
+    void attach(int fd, LineEnd ends);
+    bool isOpen() const { return fd_ >= 0; }
+    void put(char c) {
+        if (fd_ < 0) return;
+        if (c == '\n' && ends_ == LineEnd::CRLF) putByte('\r');
+        putByte(c);
+    }
     void write(std::string_view text);
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ok() const { return ok_; } // nothing failed so far
-    bool close();                   // false when anything written was lost
+    // Writes out what is held and puts the file on the disk; false when
+    // anything written was lost.
+    bool sync();
+    bool close(); // false when anything written was lost
 
   private:
-    FILE* file_ = nullptr;
+    static constexpr std::size_t BLOCK = 64 * 1024;
+
+    void putByte(char c) {
+        if (used_ == BLOCK) flush();
+        buffer_[used_++] = c;
+    }
+    void flush();
+
+    int fd_ = -1;
     LineEnd ends_ = LineEnd::LF;
     bool ok_ = true;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e_support.h"
+#include "tests/fault_fs.h"
 
 namespace {
 
@@ -119,6 +120,44 @@ TEST(TxInput, MissingFileDoesNotOpen) {
     EXPECT_FALSE(in.isOpen());
     EXPECT_EQ(in.get(), EOF);
     EXPECT_FALSE(in.open("/tmp")); // a directory holds no text
+}
+
+// A file that is there but cannot be opened is told from one that is not
+// there at all; a read that fails part-way is remembered.
+TEST(TxInput, FailuresOfTheFileSystemAreTold) {
+    e2e::ScratchDir dir;
+    dir.write("doc.qmk", std::string(200000, 'x'));
+    faults::FaultyFileSystem fs;
+    faults::UsingFileSystem using_(fs);
+    TextInput in;
+    EXPECT_FALSE(in.open(dir.file("none.qmk")));
+    EXPECT_TRUE(in.absent());
+    EXPECT_FALSE(in.open(dir.path()));
+    EXPECT_TRUE(in.absent()); // a directory holds no file to read
+    fs.failCall(1, faults::Call::Open);
+    EXPECT_FALSE(in.open(dir.file("doc.qmk")));
+    EXPECT_FALSE(in.absent());
+    ASSERT_TRUE(in.open(dir.file("doc.qmk")));
+    fs.failCall(2, faults::Call::Read);
+    EXPECT_EQ(readAll(in).size(), 65536u); // the first block, then the end
+    EXPECT_TRUE(in.failed());
+}
+
+TEST(TxOutput, FailuresOfTheFileSystemAreTold) {
+    e2e::ScratchDir dir;
+    faults::FaultyFileSystem fs;
+    faults::UsingFileSystem using_(fs);
+    for (faults::Call kind : {faults::Call::Write, faults::Call::Sync, faults::Call::Close}) {
+        TextOutput out;
+        ASSERT_TRUE(out.create(dir.file("out"), LineEnd::LF));
+        fs.failCall(1, kind);
+        out.write(std::string(100000, 'x'));
+        bool synced = out.sync();
+        bool closed = out.close();
+        EXPECT_TRUE(fs.injected());
+        EXPECT_EQ(synced, kind == faults::Call::Close);
+        EXPECT_FALSE(closed);
+    }
 }
 
 TEST(TxLineEnd, JudgedByTheFirstLineEnd) {

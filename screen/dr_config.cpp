@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/pl_farmem.h"
+#include "platform/pl_files.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
 #include "screen/ft_fonts.h"
@@ -82,17 +84,6 @@ class ConfigReader {
     size_t pos_ = 0;
 };
 
-bool readFile(const std::string& name, std::string& out) {
-    FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
-
 } // namespace
 
 void dr_parseConfig(std::string_view text, bool modeKeys, ScreenConfig& config) {
@@ -121,7 +112,7 @@ void dr_parseConfig(std::string_view text, bool modeKeys, ScreenConfig& config) 
 
 int dr_config(ScreenFailure& failure) {
     std::string text;
-    if (!readFile(fi_resolve(CONFIG_FILE), text)) {
+    if (pl_readFile(fi_resolve(CONFIG_FILE), text) != 0) {
         std::string name = CONFIG_FILE;
         return sc_fail(failure, "dr_config", ScreenFault::OpenError, &name);
     }
@@ -144,26 +135,17 @@ int dr_config(ScreenFailure& failure) {
 
 int dr_load(const std::string& name, ScreenFailure& failure) {
     std::string fileName = makefnam(".DRV", name);
-    FILE* file = std::fopen(fi_resolve(fileName).c_str(), "rb");
-    if (!file) return sc_fail(failure, "dr_config", ScreenFault::OpenError, &fileName);
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    std::string bytes;
+    if (pl_readFile(fi_resolve(fileName), bytes) != 0)
         return sc_fail(failure, "dr_config", ScreenFault::OpenError, &fileName);
-    }
-    size_t size = static_cast<size_t>(length);
+    size_t size = bytes.size();
     // Kept until the program ends: the driver stays loaded.
     unsigned char* block = static_cast<unsigned char*>(std::calloc(size + IMAGE_ALIGN, 1));
-    if (!block) {
-        std::fclose(file);
-        return sc_fail(failure, "dr_load", ScreenFault::MemoryError);
-    }
+    if (!block) return sc_fail(failure, "dr_load", ScreenFault::MemoryError);
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
     unsigned char* image = block + (IMAGE_ALIGN - address % IMAGE_ALIGN) % IMAGE_ALIGN;
-    size_t got = std::fread(image, 1, size, file);
-    std::fclose(file);
-    FarPtr entry = pl_farRegister(image, got > 0 ? got : 1);
+    std::memcpy(image, bytes.data(), size);
+    FarPtr entry = pl_farRegister(image, size > 0 ? size : 1);
     if (entry.isNull()) {
         std::free(block);
         return sc_fail(failure, "dr_load", ScreenFault::MemoryError);
@@ -175,8 +157,8 @@ int dr_load(const std::string& name, ScreenFailure& failure) {
     }
     imageBlock = block;
     imageAt = image;
-    imageLength = got;
-    gr_setImage(image, got);
+    imageLength = size;
+    gr_setImage(image, size);
     gr_init(entry);
     sc_driver = entry;
     return 0;

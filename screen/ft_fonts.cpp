@@ -1,10 +1,12 @@
 #include "screen/ft_fonts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/pl_farmem.h"
+#include "platform/pl_files.h"
 #include "screen/dr_config.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
@@ -106,13 +108,12 @@ bool setGeometry(const unsigned char* header) {
     return true;
 }
 
-// Reads the glyphs of an open font file into its slot. A file shorter than
-// its header says leaves the missing glyphs blank.
-int loadGlyphs(FILE* file, FontSlot& slot, int position, const std::string& fileName,
+// Takes the glyphs of a font file's bytes into its slot. A file shorter
+// than its header says leaves the missing glyphs blank.
+int loadGlyphs(const std::string& file, FontSlot& slot, int position, const std::string& fileName,
                ScreenFailure& failure) {
     unsigned char header[HEADER_SIZE] = {};
-    size_t got = std::fread(header, 1, sizeof header, file);
-    (void)got;
+    std::memcpy(header, file.data(), std::min(file.size(), sizeof header));
     if (position == 0 && !setGeometry(header))
         return sc_fail(failure, "ft_read", ScreenFault::OpenError, &fileName);
     int nglyphs = header[GLYPH_COUNT_BYTE];
@@ -124,8 +125,9 @@ int loadGlyphs(FILE* file, FontSlot& slot, int position, const std::string& file
             std::free(bitmaps);
             return sc_fail(failure, "ft_read", ScreenFault::MemoryError);
         }
-        if (std::fseek(file, GLYPHS_OFFSET, SEEK_SET) == 0)
-            got = std::fread(bitmaps, 1, bytes, file);
+        if (file.size() > size_t(GLYPHS_OFFSET))
+            std::memcpy(bitmaps, file.data() + GLYPHS_OFFSET,
+                        std::min(bytes, file.size() - size_t(GLYPHS_OFFSET)));
     }
     slot.nglyphs = bitmaps ? nglyphs : 0;
     slot.first = header[FIRST_CODE_BYTE] + 32;
@@ -146,16 +148,14 @@ int ft_readGlyphs(const char* name, int ch, ScreenFailure& failure) {
     if (declared) return 0; // the same font again: its file was read then
     dr_sysdir(1);
     std::string fileName = fi_formName(makefnam(name, sextname), "");
-    FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) {
-        dr_sysdir(0);
+    std::string file;
+    int error = pl_readFile(fileName, file);
+    dr_sysdir(0);
+    if (error != 0) {
         std::string shown = makefnam(name, sextname);
         return sc_fail(failure, "ft_read", ScreenFault::OpenError, &shown);
     }
-    int result = loadGlyphs(file, slot, position, makefnam(name, sextname), failure);
-    std::fclose(file);
-    dr_sysdir(0);
-    return result;
+    return loadGlyphs(file, slot, position, makefnam(name, sextname), failure);
 }
 
 bool ft_glyphOf(const unsigned char* bitmap, int& position, int& code) {

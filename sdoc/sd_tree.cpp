@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/pl_memory.h"
+
 namespace {
 
 // Requests beyond this are refused outright: no machine of ours can meet
@@ -66,9 +68,7 @@ const Paragraph emptyParagraph;
 } // namespace
 
 void sd_outOfMemory() {
-    std::fputs("Out of memory error!\a\n", stdout);
-    std::fflush(stdout);
-    std::exit(1);
+    pl_outOfMemory("Out of memory error!\a\n");
 }
 
 // ---- Buffer

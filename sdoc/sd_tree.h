@@ -9,8 +9,8 @@
 // through counts, never copied deeply.
 //
 // Lengths and positions are `size_t`; storage grows geometrically. When
-// storage cannot be had the program prints "Out of memory error!", a bell
-// and a line feed, and ends with exit code 1.
+// storage cannot be had the library prints "Out of memory error!", a bell
+// and a line feed, and hands over to the fatal path the program installed.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,8 @@ enum : int {
 };
 constexpr int SD_MAXCODE = 10;
 
-// Prints the library's only message and ends the program with exit code 1.
+// Hands the library's only message to the program's fatal path, which
+// prints it (pl_outOfMemory, platform/pl_memory.h).
 [[noreturn]] void sd_outOfMemory();
 
 // A reference-counted byte array. A growable buffer always keeps a NUL after

@@ -1,11 +1,16 @@
 #include "sdoc/sd_tree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/pl_memory.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
@@ -277,22 +282,40 @@ TEST(Ownership, SecondAttachKeepsTheCellsThatFit) {
     EXPECT_EQ(cell->refs(), 1);
 }
 
-TEST(Memory, ExhaustionIsReportedAndEndsTheProgram) {
-    std::string path = testing::TempDir() + "sd_tree_oom.txt";
+// The report goes to the program's own fatal path, which prints it.
+TEST(Memory, ExhaustionIsReportedThroughTheProgram) {
+    e2e::ScratchDir dir; // of its own: suites of other checkouts may run at the same time
+    std::string path = dir.file("out.txt");
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(3);
+            pl_setOutOfMemoryHandler([](const char* report) {
+                std::fputs("handled: ", stdout);
+                std::fputs(report, stdout);
+                std::fflush(stdout);
+                std::_Exit(7);
+            });
             BufRef ref;
             sd_create<Buffer>(ref)->grow(size_t(1) << 40);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(7), "");
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
     char buf[64] = {};
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    std::remove(path.c_str());
-    EXPECT_EQ(std::string(buf, n), "Out of memory error!\a\n");
+    EXPECT_EQ(std::string(buf, n), "handled: Out of memory error!\a\n");
+}
+
+TEST(Memory, WithoutAHandlerTheReportIsPrintedAndTheProcessAborts) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            pl_setOutOfMemoryHandler(nullptr);
+            BufRef ref;
+            sd_create<Buffer>(ref)->grow(size_t(1) << 40);
+        },
+        testing::KilledBySignal(SIGABRT), "Out of memory error!");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/e2e_support.h"
@@ -500,9 +501,11 @@ TEST_F(AutomaticRun, LongPageListsContinueOnNewLines) {
               indexDocument({}, {"word 1, 2, 3, 4, 5, 6, 7, 8, (E L)9, 10, 11, 12(E L)"}, {}));
 }
 
+// A failed write is reported, leaves the previous index and its backup as
+// they were, and ends the run with exit code 1.
 TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
     dir.write("BOOK.NDX", "previous index");
-    dir.write("BOOK.OLD", "backup of an earlier run"); // goes, as the new backup would replace it
+    dir.write("BOOK.OLD", "backup of an earlier run");
     std::string text;
     for (int i = 0; i < 200; ++i)
         text +=
@@ -513,12 +516,13 @@ TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
         "/bin/sh",
         {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK -a -b ''", e2e::program("vorlex")},
         dir.path());
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.NDX.\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(dir.read("BOOK.NDX"), "previous index");
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+    EXPECT_EQ(dir.read("BOOK.OLD"), "backup of an earlier run");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX", "BOOK.OLD"}));
 
     // An index named like its own backup stays too.
     std::remove(dir.file("BOOK.NDX").c_str());
@@ -527,10 +531,12 @@ TEST_F(AutomaticRun, FailedWriteKeepsThePreviousIndex) {
                  {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" A -i BOOK.OLD -a -b ''",
                   e2e::program("vorlex")},
                  dir.path());
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Error writing file BOOK.OLD.\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(dir.read("BOOK.OLD"), "previous index");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.OLD"}));
 }
 
 TEST_F(AutomaticRun, KilledWhileWritingLeavesThePreviousIndex) {
@@ -563,16 +569,50 @@ TEST_F(AutomaticRun, IndexThatCannotBeCreated) {
     e2e::run("/bin/mkdir", {"BOOK.NDX"}, dir.path());
     dir.write("BOOK.OLD", "backup of an earlier run");
     e2e::RunResult r = book({document({"alpha"})});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.NDX.\n"), std::string::npos)
         << r.out;
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX"}));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX", "BOOK.OLD"}));
+    EXPECT_EQ(dir.read("BOOK.OLD"), "backup of an earlier run");
 
     r = vorlex({"A", "-i", "nowhere/BOOK", "-a", "-b", ""});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file nowhere/BOOK.NDX.\n"),
               std::string::npos)
         << r.out;
+}
+
+// A directory where the backup must go could not take the previous index:
+// it is refused before anything is written, empty or not.
+TEST_F(AutomaticRun, DirectoryAtTheBackupNameIsRefused) {
+    const std::string previous = document({"kept"});
+    for (bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty" : "with a file");
+        dir.write("BOOK.NDX", previous);
+        e2e::run("/bin/mkdir", {"BOOK.OLD"}, dir.path());
+        if (!empty) dir.write("BOOK.OLD/note", "x");
+        e2e::RunResult r = book({document({"alpha"})});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find("[cd_write] VORLEX ERROR: Can't open file BOOK.OLD.\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Writing"), std::string::npos) << r.out;
+        EXPECT_EQ(dir.read("BOOK.NDX"), previous);
+        EXPECT_TRUE(dir.exists("BOOK.OLD"));
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.QMK", "BOOK.NDX", "BOOK.OLD"}));
+        e2e::run("/bin/rm", {"-r", "BOOK.OLD"}, dir.path());
+    }
+}
+
+TEST_F(AutomaticRun, NewIndexKeepsThePermissionsOfTheOld) {
+    dir.write("BOOK.NDX", document({"kept"}));
+    ASSERT_EQ(chmod(dir.file("BOOK.NDX").c_str(), 0600), 0);
+    e2e::RunResult r = book({document({"alpha"})});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("BOOK.NDX").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(dir.read("BOOK.OLD"), document({"kept"}));
 }
 
 TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
