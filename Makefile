@@ -3,7 +3,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. `make install`
 # installs the programs, their system directory and man pages under PREFIX
 # (and DESTDIR). `make fonts` makes the screen fonts of sys/ anew from the
-# console font they come from; `make screenshot` pictures the file dialog.
+# console font they come from; `make screenshot` pictures the file dialog and the review.
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -49,7 +49,7 @@ fonts: build
 	$(BUILD)/tools/mkfont $(BUILD)/console-font.psf sys
 
 screenshot: build
-	@bash examples/screenshot.sh $(BUILD)/bin docs/file-dialog.png
+	@bash examples/screenshot.sh $(BUILD)/bin docs
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
