@@ -273,7 +273,9 @@ void error(const char* where, const char* message, const char* argument) {
     endRun();
 }
 
-int cd_main(int argc, char** argv) {
+namespace {
+
+int runOnce(int argc, char** argv) {
     installFatalPath();
     delete processRun; // a run before this one in the same process
     processRun = nullptr;
@@ -310,6 +312,16 @@ int cd_main(int argc, char** argv) {
     bool written = writeIndex();
     run.reporter.flush();
     return written ? 0 : 1;
+}
+
+} // namespace
+
+int cd_main(int argc, char** argv) {
+    int code = runOnce(argc, argv);
+    // The run is over: a fault after it (in a test that goes on in the
+    // same process) has no index of it to write.
+    indexBegun = true;
+    return code;
 }
 
 } // namespace vorlex
