@@ -38,8 +38,8 @@ demo: build
 
 bench: build
 	@bash .ci/deps time
-	@bash bench/bench.sh $(BUILD)/bin
-	@bash bench/numbering.sh $(BUILD)/bin
+	@bash .ci/deps valgrind
+	@bash bench/speed.sh $(BUILD)/bin
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
