@@ -3,7 +3,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. `make install`
 # installs the programs, their system directory and man pages under PREFIX
 # (and DESTDIR). `make fonts` makes the screen fonts of sys/ anew from the
-# console font they come from; `make screenshot` pictures the file dialog.
+# console font they come from; `make screenshot` pictures the file dialog and the review.
 # `make fuzz` builds the fuzz harnesses with clang and runs each
 # FUZZ_SECONDS (default 60).
 MAKEFLAGS += --no-print-directory
@@ -45,8 +45,8 @@ demo: build
 
 bench: build
 	@bash .ci/deps time
-	@bash bench/bench.sh $(BUILD)/bin
-	@bash bench/numbering.sh $(BUILD)/bin
+	@bash .ci/deps valgrind
+	@bash bench/speed.sh $(BUILD)/bin
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -56,7 +56,7 @@ fonts: build
 	$(BUILD)/tools/mkfont $(BUILD)/console-font.psf sys
 
 screenshot: build
-	@bash examples/screenshot.sh $(BUILD)/bin docs/file-dialog.png
+	@bash examples/screenshot.sh $(BUILD)/bin docs
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan build-fuzz

@@ -23,55 +23,7 @@ megabytes="${2:-20}"
 work="$(mktemp -d)"
 if [ -n "${KEEP:-}" ]; then echo "book kept in $work" >&2; else trap 'rm -rf "$work"' EXIT; fi
 
-sources=$(find /usr/share/common-licenses -type f | sort)
-[ -n "$sources" ] || sources=$(ls /usr/share/doc/*/copyright | head -200)
-
-# One format-4 chapter per 1/10 of the target size, and its line-format twin.
-mkdir "$work/line"
-awk -v dir="$work" -v target=$((megabytes * 1024 * 1024)) -v pages="${PAGES:-500}" '
-function esc(s) { gsub(/\\/, "\\\\", s); gsub(/\(/, "\\(", s); gsub(/\)/, "\\)", s); gsub(/[\001-\010\013-\037]/, " ", s); return s }
-# The rows of a paragraph in the line format: at most 72 characters each,
-# broken at blanks, a tab made a blank as the structured reader takes it;
-# the caller ends the last.
-function rows(s,    w, m, k, row, out) {
-    gsub(/\\/, "\\\\", s); gsub(/[\001-\037]/, " ", s)
-    m = split(s, w, / /); row = ""; out = ""
-    for (k = 1; k <= m; k++) {
-        if (w[k] == "") continue
-        if (row != "" && length(row) + 1 + length(w[k]) > 72) { out = out row "\n"; row = "" }
-        row = row == "" ? w[k] : row " " w[k]
-    }
-    return out row
-}
-function flush() { if (par != "") { twinRows[n] = rows(par); pars[n++] = esc(par); par = "" } }
-BEGIN { n = 0 }
-{ if ($0 ~ /^[ \t\f]*$/) flush(); else par = (par == "" ? $0 : par " " $0) }
-END {
-    flush()
-    head = "(PAR (CSIZE NORMAL)(LFT 0 in)(RGT 0 in)(INDENT 0 in)(ALIGN T)(SPACE 3)"
-    per = int(target / 10) + 1; total = 0; sincePage = 0; i = 0
-    for (ch = 1; ch <= 10; ch++) {
-        file = sprintf("%s/CH%02d.QMK", dir, ch); body = 0; count = 0
-        twin = sprintf("%s/line/CH%02d.QMK", dir, ch)
-        printf "\\1qm bench\n\\U1STANDARD\n\\U6SYMBOL\n" > twin
-        # Paragraph texts first, so NPARS can be written before them.
-        tmp = file ".body"
-        while (body < per) {
-            t = pars[i % n]; r = twinRows[i % n]; i++
-            # A page ends after the paragraph: a form feed ends its last row.
-            if (sincePage > target / pages) { t = t "(E S)"; r = r "\f"; sincePage = 0 }
-            printf "%s\n(T %s))\n", head, t > tmp
-            printf "%s\n\n", r > twin
-            body += length(t) + length(head) + 6; sincePage += length(t); count++
-        }
-        close(twin)
-        close(tmp)
-        printf "(QUILLMARK 4)\n(FONT 1 STANDARD 6 SYMBOL)\n(MAIN (BLOCK (NPARS %d)\n", count > file
-        while ((getline line < tmp) > 0) print line > file
-        close(tmp); system("rm -f \"" tmp "\"")
-        printf "))\n" > file; close(file)
-    }
-}' $sources
+bash "$(dirname "$0")/indexbook.sh" "$work" "$megabytes"
 
 cd "$work"
 calc() { awk "BEGIN { print $1 }"; }

@@ -59,8 +59,8 @@ if [ -x "$old/tallix3" ] && [ -x "$new/tallix3" ]; then
 fi
 
 big="$work/big"; mkdir -p "$big"
-REPEAT=1 KEEP=1 bash "$here/bench.sh" "$old" "$megabytes" 2>"$work/kept" >/dev/null || true
-kept=$(sed -n 's/^book kept in //p' "$work/kept")
+kept="$work/indexbook"
+bash "$here/indexbook.sh" "$kept" "$megabytes"
 if [ -n "$kept" ]; then
     cp "$kept"/CH*.QMK "$big"/
     run bench-index "$big" "PROGvorlex CH*.QMK -i BOOK -b '' -a" "PROGvorlex CH*.QMK -i BOOK -b '' -a -f"

@@ -230,11 +230,14 @@ void decodeInputs(TerminalDriver::State& s) {
     }
 }
 
-// Acts on the signals noted: a resize redraws, the others end the program.
+// Acts on the signals noted: a resize redraws, an interrupt the program
+// reads as a key becomes Ctrl+Break, the others end the program.
 void takeSignals(TerminalDriver::State& s) {
     while (int sig = pl_takeSignal()) {
         if (sig == SIGWINCH)
             resized(s);
+        else if (sig == SIGINT && pl_interruptAsKey())
+            s.keys.push_back(BIOS_BREAK);
         else
             pl_interrupt(sig);
     }

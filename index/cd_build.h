@@ -24,6 +24,17 @@ enum class ShownLength {
     Escapes,    // an escape and the byte after it show nothing; a doubled escape shows one
 };
 
+// How the interactive word review ends and treats a flipped phrase.
+struct ReviewBuild {
+    // The closing step ("Done with all words.") follows every collection,
+    // also one the user quit; else only documents read to their end, which
+    // the collection signals with a null word.
+    bool closingAfterQuit;
+    // A phrase marked in a document, once flipped, sends every entry shown
+    // into the table.
+    bool flipKeepsShown;
+};
+
 struct IndexBuild {
     const char* programName;   // "vorlex" or "vorlex3"
     const IndexFormat* format; // documents, dictionaries and the index document
@@ -53,6 +64,8 @@ struct IndexBuild {
     // The toolkit's differences: driver calls, font changes on the screen,
     // configuration keys.
     ScreenBuild screen;
+
+    ReviewBuild review;
 };
 
 extern const IndexBuild vorlexBuild;

@@ -199,6 +199,7 @@ void cd_readFiles(Run& run) {
         else if (read.scanned)
             runningPage = read.lastPage + 1;
     }
+    run.reviewer->done(run, quit);
 }
 
 } // namespace vorlex

@@ -12,11 +12,13 @@
 #include "index/cd_run.h"
 #include "index/cd_write.h"
 #include "index/if_checks.h"
+#include "index/if_review.h"
 #include "index/if_screens.h"
 #include "index/ms_messages.h"
 #include "platform/pl_files.h"
 #include "platform/pl_memory.h"
 #include "platform/pl_replace.h"
+#include "platform/pl_signals.h"
 #include "screen/dr_collate.h"
 #include "screen/dr_sysdir.h"
 #include "screen/fi_names.h"
@@ -43,9 +45,11 @@ bool indexBegun = false;
 // and with an index named like its own backup nothing else would keep it.
 bool readingPreviousIndex = false;
 
-// Writes the index from the word table as it stands, once.
+// Writes the index from the word table as it stands, with the words the
+// review still holds, once.
 bool writeIndex() {
     if (indexBegun || !processRun || readingPreviousIndex) return false;
+    processRun->reviewer->keep(*processRun);
     indexBegun = true;
     return cd_write(*processRun, processRun->settings.indexFile);
 }
@@ -92,6 +96,16 @@ void installFatalPath() {
     cd_setFatalIndexWriter([] { writeIndex(); });
     pl_setOutOfMemoryHandler(memoryExhausted);
     std::set_terminate(uncaught);
+}
+
+// A signal that ends an interactive run (termination, hang-up) keeps the
+// words read so far: the screen closes and the index is written before the
+// signal ends the program.
+void endInterruptedRun(int) {
+    if_term();
+    dr_sysdir(0);
+    writeIndex();
+    std::fflush(stdout);
 }
 
 constexpr const char* DOCUMENT_EXTENSION = ".QMK";
@@ -259,7 +273,9 @@ void error(const char* where, const char* message, const char* argument) {
     endRun();
 }
 
-int cd_main(int argc, char** argv) {
+namespace {
+
+int runOnce(int argc, char** argv) {
     installFatalPath();
     delete processRun; // a run before this one in the same process
     processRun = nullptr;
@@ -275,23 +291,37 @@ int cd_main(int argc, char** argv) {
         if_init();
         int count = if_getfiles(settings.inputFiles, MAXINPUTFILES, settings.indexFile,
                                 settings.boringFile, settings.firstPage);
-        if_term();
-        if (count == 0) return 0;
-        std::puts(ms_noReview); // the word review comes next
-        std::fflush(stdout);
-        return 1;
+        if (count == 0) {
+            if_term();
+            return 0;
+        }
     }
     if (settings.inputFiles.empty()) return 0;
     settings.indexLineEnd = cd_indexLineEnd(settings);
     squiggle[1] = symbolFont;
+    if (!settings.automatic) {
+        if_beginReview(run);
+        pl_setInterruptAction(endInterruptedRun);
+    }
     cd_readDict(run, settings.boringFile, DICT_BORING);
     readingPreviousIndex = true;
     cd_readDict(run, settings.indexFile, DICT_PREVIOUS);
     readingPreviousIndex = false;
     cd_readFiles(run);
+    if_term();
     bool written = writeIndex();
     run.reporter.flush();
     return written ? 0 : 1;
+}
+
+} // namespace
+
+int cd_main(int argc, char** argv) {
+    int code = runOnce(argc, argv);
+    // The run is over: a fault after it (in a test that goes on in the
+    // same process) has no index of it to write.
+    indexBegun = true;
+    return code;
 }
 
 } // namespace vorlex

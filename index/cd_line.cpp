@@ -15,7 +15,8 @@ namespace {
 
 // Reads the header of a document; a conflicting font declaration is fatal.
 // The symbol font may have moved: phrases read from now on tie with it.
-void openDocument(LdDocument& doc, TextInput& in, int chapter) {
+void openDocument(LdDocument& doc, TextInput& in, int chapter, const Run& run) {
+    doc.loadGlyphs = !run.settings.automatic;
     doc.open(in, chapter);
     if (const char* name = doc.fontConflict()) error("ft_read", ms_positionError, name);
     squiggle[1] = symbolFont;
@@ -28,7 +29,7 @@ class LineFormat final : public IndexFormat {
     DocumentRead readDocument(TextInput& in, const std::string& name, int chapter, int firstPage,
                               Run& run) const override {
         LdDocument doc;
-        openDocument(doc, in, chapter);
+        openDocument(doc, in, chapter, run);
         run.reporter.reading(name);
         doc.setpage(firstPage);
         DocumentRead read;
@@ -39,9 +40,9 @@ class LineFormat final : public IndexFormat {
     }
 
     // Every word of the document is an entry.
-    bool readEntries(TextInput& in, bool withPages, Run&, EntrySink& sink) const override {
+    bool readEntries(TextInput& in, bool withPages, Run& run, EntrySink& sink) const override {
         LdDocument doc;
-        openDocument(doc, in, 0);
+        openDocument(doc, in, 0, run);
         while (Word* w = withPages ? doc.index() : doc.read())
             sink.take(w);
         return true;
@@ -152,6 +153,7 @@ const IndexBuild vorlex3Build = {
     3,
     ShownLength::Escapes,
     {DriverCall::Registers, '\\', true, false, false},
+    {false, true},
 };
 
 } // namespace vorlex

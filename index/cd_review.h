@@ -25,8 +25,11 @@ class Reviewer {
     // its cd_hash, or -1): true when it was decided and stored as `word`
     // would have done, false when it must be made a Word and handed there.
     virtual bool text(const char* token, int hash, int chapter, int16_t page, Run& run) = 0;
-    // The closing step of an interactive collection.
-    virtual void done(Run&) {}
+    // The end of the collection; `quit` when the user ended it.
+    virtual void done(Run&, bool /*quit*/) {}
+    // Sends whatever the reviewer still holds into the table without
+    // asking: the run ends early (a fatal error, a signal).
+    virtual void keep(Run&) {}
 };
 
 // The policy of automatic runs: a new word, or a maybe one, is maybe; a

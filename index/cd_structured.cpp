@@ -25,6 +25,11 @@ class FileIndexLayout final : private TextOutputHolder, public SdIndexLayout {
         : TextOutputHolder(file), SdIndexLayout(out, settings.pageColumn, settings.rightMargin) {}
 };
 
+// Interactive runs declare the documents' fonts as automatic ones do: a
+// word set in bold is a word in both, and both indexes declare the symbol
+// font their phrases are tied with.
+constexpr bool DECLARE_FONTS = true;
+
 class StructuredFormat final : public IndexFormat {
   public:
     // Paragraph by paragraph: each has a queue of its own, and "Reading" is
@@ -34,7 +39,7 @@ class StructuredFormat final : public IndexFormat {
         SdTextInput in(file);
         SdDocument doc;
         DocumentRead read;
-        read.scanned = doc.open(in, chapter, run.settings.automatic);
+        read.scanned = doc.open(in, chapter, DECLARE_FONTS);
         if (!read.scanned) {
             rd_finish(in, doc);
             read.cutOff = doc.cutOff;
@@ -60,10 +65,10 @@ class StructuredFormat final : public IndexFormat {
     }
 
     // The first word of every paragraph of the body.
-    bool readEntries(TextInput& file, bool withPages, Run& run, EntrySink& sink) const override {
+    bool readEntries(TextInput& file, bool withPages, Run&, EntrySink& sink) const override {
         SdTextInput in(file);
         SdDocument doc;
-        if (!doc.open(in, 0, run.settings.automatic)) return false;
+        if (!doc.open(in, 0, DECLARE_FONTS)) return false;
         // Each paragraph is read into the storage of the one before, once
         // the scan has let go of it.
         Paragraph par;
@@ -152,6 +157,7 @@ const IndexBuild vorlexBuild = {
     2,
     ShownLength::FontGroups,
     {DriverCall::Stack, 5, false, true, true},
+    {true, false},
 };
 
 } // namespace vorlex

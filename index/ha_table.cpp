@@ -63,6 +63,14 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
         std::memcpy(entry->word, text, std::strlen(text) + 1);
 }
 
+} // namespace
+
+void ha_keepSpelling(Word* entry, const char* text) {
+    keepFewerCapitals(entry, text, wd_matchText(entry->word, text));
+}
+
+namespace {
+
 // A maybe entry takes the type of a word merged into it.
 void takeType(Word* entry, unsigned char type) {
     if (entry->maybe()) entry->type = type;
@@ -114,6 +122,18 @@ Word* HashTable::find(const Word* word) const {
     TextMatch match;
     const int i = probe(word->word, match);
     return i < 0 ? nullptr : slots[i];
+}
+
+Word* HashTable::findText(const char* text, int knownHash) const {
+    TextMatch match;
+    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
+    const int i = probeFrom(start, text, match);
+    return i < 0 ? nullptr : slots[i];
+}
+
+bool HashTable::hasRoomFor(const Word* word) const {
+    TextMatch match;
+    return probe(word->word, match) >= 0;
 }
 
 Word* HashTable::findphrase(const Word* word) const {

@@ -33,6 +33,10 @@ inline unsigned short cd_hashFinish(uint32_t h) {
     return static_cast<unsigned short>(static_cast<uint16_t>(h) % WORDTABLESIZE);
 }
 
+// Merging `text` into the equal `entry` keeps the spelling with fewer
+// capitals, as the table does.
+void ha_keepSpelling(Word* entry, const char* text);
+
 class HashTable {
   public:
     // `hash` must give values below `size`.
@@ -58,6 +62,12 @@ class HashTable {
 
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
+    // The entry equal to `text`, whose cd_hash is `knownHash` (or -1 when
+    // it is not known), or null.
+    Word* findText(const char* text, int knownHash) const;
+    // Whether add(word) finds the entry it merges into or a free slot (a
+    // phrase in its natural order).
+    bool hasRoomFor(const Word* word) const;
 
     // The first entry in probe order that `word` is a phrase prefix of
     // (Word::phrasePrefix), or null. Does not allocate.

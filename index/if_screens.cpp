@@ -7,6 +7,7 @@
 #include "drivers/dv_picture.h"
 #include "drivers/dv_terminal.h"
 #include "index/cd_driver.h"
+#include "index/cd_report.h"
 #include "index/if_checks.h"
 #include "index/ms_messages.h"
 #include "index/wd_entry.h"
@@ -25,6 +26,7 @@ Window titleArea, fileArea, wordArea, typeArea, menuArea;
 namespace {
 
 bool screenOpen = false;
+Reporter* mutedReporter = nullptr;
 
 // The widest classification name: the type area is that wide plus two.
 int typeNameWidth() {
@@ -117,6 +119,14 @@ void if_term() {
     sc_text();
     sc_term();
     screenOpen = false;
+    pl_setInterruptAsKey(false);
+    if (mutedReporter) mutedReporter->muted = false;
+    mutedReporter = nullptr;
+}
+
+void if_muteWhileOpen(Reporter& reporter) {
+    reporter.muted = true;
+    mutedReporter = &reporter;
 }
 
 bool if_isOpen() {

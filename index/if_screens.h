@@ -11,6 +11,8 @@
 
 namespace vorlex {
 
+class Reporter;
+
 // The five areas, laid out by if_screen from the screen geometry.
 extern Window titleArea; // title, rights notice, credits
 extern Window fileArea;  // the file dialog's fields
@@ -34,6 +36,10 @@ void if_init();
 // time.
 void if_term();
 bool if_isOpen();
+
+// Mutes `reporter` until the screen closes, so that nothing prints behind
+// it. Closing also gives Ctrl+C back its default: it ends the program.
+void if_muteWhileOpen(Reporter& reporter);
 
 // Clears and lays out the five areas and writes the three title lines.
 void if_screen();

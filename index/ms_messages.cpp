@@ -35,9 +35,6 @@ const char ms_usage[] = "USAGE: VORLEX input1 input2 ... [-i index] [-a] [other 
 const char ms_noTerminal[] =
     "VORLEX needs a terminal for its interactive screen; use -a for an automatic run.";
 
-const char ms_noReview[] = "The word review is not available in this version: nothing was read "
-                           "or written. Use -a for an automatic run.";
-
 const char ms_title[] = "Vorlex: An Index Generator for Quillmark Files. Version 1.03";
 const char ms_inputFile[] = "Enter input file name.";
 const char ms_inputDone[] = "Hit [Return] if no more input files.";
@@ -49,7 +46,20 @@ const char ms_boringPrompt[] = "Boring words: ";
 const char ms_pagePrompt[] = "Enter the first page number of the first file.";
 const char ms_pageNum[] = "First page#:  ";
 
+const me_line ms_menu[6] = {
+    {0, "Maybe   Boring   Include   Phrase   Quit"},
+    {1, "Don't include this word in the index but ask again later."},
+    {1, "Don't include this word in the index and don't ask about it again."},
+    {1, "Include this word in the index."},
+    {1, "Combine this word with preceding words to a phrase."},
+    {1, "Save the words found so far and quit the program."},
+};
 const char* const ms_types[4] = {"Phrase", "Boring", "Maybe", "Include"};
+const char* const ms_fliplist[3] = {
+    "No   Yes",
+    "No   1: xxx, xxx xxx  2: xxx xxx, xxx",
+    "No   1: xxx, ...   2: xxx xxx, ...   3: xxx xxx xxx, ...",
+};
 const char ms_quit[] = "Do you want to quit?";
 const char ms_yesno[] = "Yes   No";
 const char ms_flip[] = "Flip words?";

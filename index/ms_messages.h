@@ -1,6 +1,8 @@
 // The index generator's message catalogue: every text it shows or prints.
 #pragma once
 
+#include "screen/me_menu.h"
+
 namespace vorlex {
 
 // Fatal reports, progress and usage.
@@ -20,7 +22,6 @@ extern const char ms_wordsWritten[];
 extern const char ms_writeError[];
 extern const char ms_usage[];
 extern const char ms_noTerminal[];
-extern const char ms_noReview[];
 
 // Title screen and file dialog.
 extern const char ms_title[];
@@ -35,7 +36,10 @@ extern const char ms_pagePrompt[];
 extern const char ms_pageNum[];
 
 // Word review and quit dialog.
+extern const me_line ms_menu[6]; // Maybe, Boring, Include, Phrase, Quit
+enum ReviewItem { RI_MAYBE = 1, RI_BORING, RI_INCLUDE, RI_PHRASE, RI_QUIT };
 extern const char* const ms_types[4];
+extern const char* const ms_fliplist[3]; // phrases of 2, 3, and 4 or more words
 extern const char ms_quit[];
 extern const char ms_yesno[];
 extern const char ms_flip[];

@@ -23,7 +23,7 @@ class SdDocument final : public WordScan<SdDocument> {
 
     // Finds the first paragraph of the body: 1 with its PAR group open, 0
     // when the document has none at this level. Declares the fonts of the
-    // document's FONT groups when `declareFonts` is set (automatic runs).
+    // document's FONT groups when `declareFonts` is set.
     int open(SdInput& input, int chapterNumber, bool declareFonts);
     // Sets the run to scan, from its start in the standard font.
     void scan(const BufRef& text);

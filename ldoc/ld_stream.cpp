@@ -101,7 +101,15 @@ bool LdDocument::declareFont() {
     const char* name = reinterpret_cast<const char*>(row_ + 3);
     std::string held(name, strnlen(name, length_ - 3));
     if (held.empty()) return true;
-    if (ft_read(held.c_str(), row_[2]) == 0) return true;
+    if (!loadGlyphs) {
+        if (ft_read(held.c_str(), row_[2]) == 0) return true;
+    } else {
+        // A font without its screen font is declared all the same.
+        ScreenFailure failure;
+        if (ft_readGlyphs(held.c_str(), row_[2], failure) == 0 ||
+            failure.fault != ScreenFault::PositionConflict)
+            return true;
+    }
     conflict_ = held;
     return false;
 }

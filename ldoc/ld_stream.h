@@ -36,6 +36,10 @@ class LdDocument final : public WordScan<LdDocument> {
     // that ended in the header, or a font declaration that conflicts with an
     // earlier one, leaves nothing to read.
     int open(TextInput& input, int chapterNumber);
+    // Whether `open` also loads the screen glyphs of each font it declares
+    // (an interactive run shows words in their fonts). A font whose screen
+    // font cannot be loaded stays declared without glyphs.
+    bool loadGlyphs = false;
     // The name of the font whose declaration stopped `open`, or null.
     const char* fontConflict() const { return conflict_.empty() ? nullptr : conflict_.c_str(); }
 

@@ -15,6 +15,9 @@ struct BiosKey {
     friend bool operator==(BiosKey, BiosKey) = default;
 };
 
+// What the BIOS stores for Ctrl+Break: no scan code, no character.
+constexpr BiosKey BIOS_BREAK{0, 0};
+
 class KeySource {
   public:
     virtual ~KeySource() = default;

@@ -15,6 +15,7 @@ volatile sig_atomic_t pending[MAXSIGNAL];
 bool noted[MAXSIGNAL];
 int wakePipe[2] = {-1, -1};
 void (*interruptAction)(int) = nullptr;
+bool interruptAsKey = false;
 
 void noteSignal(int sig) {
     if (sig > 0 && sig < MAXSIGNAL) pending[sig] = 1;
@@ -75,6 +76,14 @@ int pl_takeSignal() {
 
 int pl_signalFd() {
     return wakePipe[0];
+}
+
+void pl_setInterruptAsKey(bool asKey) {
+    interruptAsKey = asKey;
+}
+
+bool pl_interruptAsKey() {
+    return interruptAsKey;
 }
 
 void pl_setInterruptAction(void (*action)(int)) {

@@ -20,6 +20,11 @@ int pl_takeSignal();
 // pl_noteSignals.
 int pl_signalFd();
 
+// While set, an interrupt (SIGINT) that the key source meets does not end
+// the program: the key source gives it as Ctrl+Break (BIOS_BREAK).
+void pl_setInterruptAsKey(bool asKey);
+bool pl_interruptAsKey();
+
 // What the program does before an interrupting signal ends it (close the
 // screen, return to the user's directory).
 void pl_setInterruptAction(void (*action)(int signal));

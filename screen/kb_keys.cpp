@@ -65,6 +65,8 @@ uint16_t scanName(int scan) {
     return kb_name(p[0], p[1]);
 }
 
+bool lastWasBreak = false;
+
 // A key that can no longer come ends the program as a hang-up would.
 BiosKey readBiosKey() {
     BiosKey key;
@@ -108,7 +110,12 @@ uint16_t kb_code(uint8_t scan, uint8_t ch) {
 
 uint16_t kb_waitch() {
     BiosKey key = readBiosKey();
-    return kb_code(key.scan, key.ch);
+    lastWasBreak = key == BIOS_BREAK;
+    return lastWasBreak ? KEY_ESC_CODE : kb_code(key.scan, key.ch);
+}
+
+bool kb_break() {
+    return lastWasBreak;
 }
 
 uint16_t kb_getch() {

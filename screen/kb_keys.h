@@ -34,8 +34,11 @@ constexpr char HelpChar = 'H';
 // to 170), zero-terminated.
 extern const unsigned char kb_xascii[45];
 
-// Waits for a key and returns its code.
+// Waits for a key and returns its code. Ctrl+Break is given as Esc, so that
+// every question gives up on it; kb_break tells the two apart.
 uint16_t kb_waitch();
+// Whether the last key kb_waitch read was Ctrl+Break.
+bool kb_break();
 // The key source of menus and prompts.
 uint16_t kb_getch();
 

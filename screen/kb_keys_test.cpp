@@ -47,6 +47,18 @@ TEST(KeyCodes, WaitchReadsTheInstalledSource) {
     pl_setKeySource(nullptr);
 }
 
+TEST(KeyCodes, CtrlBreakIsEscToldApart) {
+    ScriptedKeys keys{{1, 27}, BIOS_BREAK, {30, 'a'}};
+    pl_setKeySource(&keys);
+    EXPECT_EQ(kb_waitch(), KEY_ESC_CODE);
+    EXPECT_FALSE(kb_break());
+    EXPECT_EQ(kb_waitch(), KEY_ESC_CODE);
+    EXPECT_TRUE(kb_break());
+    EXPECT_EQ(kb_waitch(), 'a');
+    EXPECT_FALSE(kb_break());
+    pl_setKeySource(nullptr);
+}
+
 TEST(KeyCodes, AltKeys) {
     EXPECT_EQ(kb_alt(16 * 256), 'Q');
     EXPECT_EQ(kb_alt(120 * 256), '1');

@@ -67,9 +67,12 @@ void wn_open(Window& win, int t, int b, int l, int r) {
 void wn_putstring(Window& win, std::string_view s) {
     win.row = static_cast<int16_t>(win.row + 2);
     if (win.row > win.bot) {
-        sc_move(win.top + 2, win.lft, win.bot, win.rgt, -2, 0);
-        sc_erase(win.bot - 1, win.lft, win.bot, win.rgt);
-        win.row = win.bot;
+        // The new line takes the last line's row once the others moved up,
+        // so that lines keep their spacing in a window of any height.
+        const int last = win.row - 2 > win.top ? win.row - 2 : win.bot;
+        sc_move(win.top + 2, win.lft, last, win.rgt, -2, 0);
+        sc_erase(last - 1, win.lft, last, win.rgt);
+        win.row = static_cast<int16_t>(last);
     }
     wn_puttext(win, s, 0, 0, true);
 }

@@ -44,6 +44,20 @@ TEST_P(Windows, LinesScrollUpWhenTheWindowIsFull) {
     EXPECT_EQ(screen.text(5), "  a longer l");
 }
 
+TEST_P(Windows, LinesKeepTheirSpacingInAWindowOfOddHeight) {
+    Window tall; // lines at half-lines 14, 16 and 18; half-line 19 stays free
+    wn_open(tall, 12, 19, 0, 9);
+    for (const char* s : {"one", "two", "three", "four", "five"})
+        wn_putstring(tall, s);
+    EXPECT_EQ(tall.row, 18);
+    std::vector<int> drawn;
+    for (int row = 13; row <= 19; ++row)
+        if (screen.driver.grid().at(row, 0).code != 0) drawn.push_back(row);
+    EXPECT_EQ(drawn, (std::vector<int>{14, 16, 18}));
+    EXPECT_EQ(screen.text(7), "three");
+    EXPECT_EQ(screen.text(9), "five");
+}
+
 TEST_P(Windows, DeleteAndClear) {
     wn_deleteline(win); // empty: nothing changes
     EXPECT_EQ(win.row, 4);

@@ -232,10 +232,8 @@ class TwinsWriting : public Twins {
         if (!IsSkipped()) dir.write("CONFIG.NUM", "E - 1 . 1\n");
     }
     std::string bigDocument() {
-        std::vector<std::string> texts;
-        for (int i = 0; i < 4000; ++i)
-            texts.push_back("Paragraph with an equation {E} and some more text to fill it.");
-        return document(texts);
+        const std::string text = "Paragraph with an equation {E} and some more text to fill it.";
+        return document(std::vector<std::string>(4000, text));
     }
 };
 
