@@ -12,7 +12,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_FUZZ=ON >/dev/null || exit 1
-cmake --build "$BUILD" -j "$JOBS" >/dev/null || { cmake --build "$BUILD"; exit 1; }
+cmake --build "$BUILD" -j "$JOBS" >/dev/null 2>&1 || { cmake --build "$BUILD"; exit 1; }
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
