@@ -4,6 +4,8 @@
 # installs the programs, their system directory and man pages under PREFIX
 # (and DESTDIR). `make fonts` makes the screen fonts of sys/ anew from the
 # console font they come from; `make screenshot` pictures the file dialog and the review.
+# `make fuzz` builds the fuzz harnesses with clang and runs each
+# FUZZ_SECONDS (default 60).
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,10 +13,11 @@ PREFIX ?= /usr/local
 # The terminal and picture drivers need the terminal library and libpng;
 # the screen tests run the programs in tmux and make the screen fonts anew
 # from the console font package.
-DEPS = g++ cmake make libgtest-dev libncurses-dev libpng-dev tmux console-setup-linux
+DEPS = g++ cmake make libgtest-dev libncurses-dev libpng-dev tmux console-setup-linux time
+FUZZ_DEPS = clang libclang-rt-dev
 CONSOLE_FONT = /usr/share/consolefonts/Uni2-VGA14.psf.gz
 
-.PHONY: all deps build test asan demo bench install fonts screenshot clean
+.PHONY: all deps build test asan fuzz demo bench install fonts screenshot clean
 
 all: build
 
@@ -32,6 +35,10 @@ asan: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQT_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@bash .ci/deps $(DEPS) $(FUZZ_DEPS)
+	@bash fuzz/run.sh
 
 demo: build
 	@bash examples/demo.sh $(BUILD)/bin
@@ -52,4 +59,4 @@ screenshot: build
 	@bash examples/screenshot.sh $(BUILD)/bin docs
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan build-fuzz

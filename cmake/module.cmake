@@ -48,7 +48,7 @@ function(qt_module name)
     endif()
   endforeach()
   set(${name}_PIECES ${pieces} PARENT_SCOPE)
-  if(test_sources)
+  if(test_sources AND NOT QT_FUZZ)
     # Unit tests may use the scratch directories of the end-to-end support.
     add_executable(${name}_tests ${test_sources} ${CMAKE_SOURCE_DIR}/tests/e2e_support.cpp)
     target_link_libraries(${name}_tests PRIVATE ${name} ${pieces} GTest::gtest_main)

@@ -192,6 +192,7 @@ void cd_readFiles(Run& run) {
         quit = read.quit;
         // A file that fails part-way is unreadable, not shorter.
         if (file.failed()) error("cd_readFiles", ms_openError, name.c_str());
+        if (read.cutOff) run.reporter.warning(name, ms_cutOff);
         file.close();
         if (runningChapter)
             runningPage = 1;

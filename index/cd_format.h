@@ -22,6 +22,7 @@ struct DocumentRead {
     bool quit = false;    // the user quit the word review
     bool scanned = false; // the document held text to scan
     int lastPage = 0;     // the page the reading ended on
+    bool cutOff = false;  // the input ended inside a group: read as if closed
 };
 
 // Receives the entries of a dictionary or index document in order.

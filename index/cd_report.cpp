@@ -41,8 +41,17 @@ void Reporter::text(const char* text) {
     if (!muted) std::fputs(text, out_);
 }
 
+void Reporter::warning(const std::string& subject, const char* text) {
+    held_.push_back(std::string(ms_warning) + " " + subject + " " + text + ".\n");
+    if (!muted) flush();
+}
+
 void Reporter::flush() {
     std::fflush(out_);
+    if (muted) return;
+    for (const std::string& w : held_)
+        std::fputs(w.c_str(), stderr);
+    held_.clear();
 }
 
 // By hand: the collection prints one every hundred words.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vorlex {
 
@@ -28,6 +29,10 @@ class Reporter {
     // "[where] VORLEX ERROR: message argument.\n"; a null argument is left
     // out, an empty one still adds its blank.
     void report(const char* where, const char* message, const char* argument);
+    // "VORLEX WARNING: SUBJECT TEXT.\n" on standard error, so that the texts
+    // of standard output stay as they are; held while the screen is muted
+    // and printed by the next `flush` after it.
+    void warning(const std::string& subject, const char* text);
     // A text as it stands.
     void text(const char* text);
     void flush();
@@ -38,6 +43,7 @@ class Reporter {
     void count(long count, const char* words, char end);
 
     std::FILE* out_;
+    std::vector<std::string> held_; // warnings given while muted
 };
 
 } // namespace vorlex

@@ -40,21 +40,27 @@ class StructuredFormat final : public IndexFormat {
         SdDocument doc;
         DocumentRead read;
         read.scanned = doc.open(in, chapter, DECLARE_FONTS);
-        if (!read.scanned) return read;
+        if (!read.scanned) {
+            rd_finish(in, doc);
+            read.cutOff = doc.cutOff;
+            return read;
+        }
         doc.setpage(firstPage);
         // One paragraph at a time, each read into the storage of the one
         // before once the scan has let go of it.
         Paragraph par;
         do {
             run.reporter.reading(name);
-            sd_readPar(par, in);
+            if (!sd_readPar(par, in)) doc.cutOff = true;
             if (sd_type(par.run, 0) != TX_END) {
                 doc.scan(par.run);
                 read.quit = !cd_readWords(doc, run);
                 doc.run.release();
             }
-        } while (!read.quit && rd_nextPar(in));
+        } while (!read.quit && rd_nextPar(in, &doc));
         read.lastPage = doc.setpage(0);
+        if (!read.quit) rd_finish(in, doc);
+        read.cutOff = doc.cutOff;
         return read;
     }
 

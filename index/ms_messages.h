@@ -7,6 +7,8 @@ namespace vorlex {
 
 // Fatal reports, progress and usage.
 extern const char ms_error[];
+extern const char ms_warning[];
+extern const char ms_cutOff[];
 extern const char ms_openError[];
 extern const char ms_memoryError[];
 extern const char ms_positionError[];

@@ -70,31 +70,35 @@ bool readNumber(SdInput& in, long& value) {
     return true;
 }
 
-// Declares the fonts of a FONT group, up to its closing parenthesis.
-void readFonts(SdInput& in) {
+// Declares the fonts of a FONT group, up to its closing parenthesis. 0
+// when the input ends first.
+int readFontPairs(SdInput& in) {
     for (;;) {
         int c = skipSpace(in);
-        if (c == SD_EOF || c == ')') break;
+        if (c == SD_EOF) return 0;
+        if (c == ')') break;
         in.unget(c);
         long number = 0;
-        if (!readNumber(in, number)) {
-            sd_skipGroup(in, nullptr, nullptr); // not a declaration: pass the rest over
-            break;
-        }
+        if (!readNumber(in, number)) // not a declaration: pass the rest over
+            return sd_skipGroup(in, nullptr, nullptr);
         c = skipSpace(in);
         in.unget(c);
-        if (c == '(') { // a group where a name belongs: no declaration
-            sd_skipGroup(in, nullptr, nullptr);
-            break;
-        }
+        if (c == '(') // a group where a name belongs: no declaration
+            return sd_skipGroup(in, nullptr, nullptr);
         char name[FONTNAMELEN];
         sd_readTag(in, name, FONTNAMELEN);
         if (name[0] == '\0') continue;
         if (ft_read(name, ft_font2char(static_cast<int>(number))) != 0)
             error("ft_read", ms_positionError, name);
     }
+    return 1;
+}
+
+int readFonts(SdInput& in) {
+    int done = readFontPairs(in);
     // The symbol font may have moved; phrases read from now on tie with it.
     squiggle[1] = symbolFont;
+    return done;
 }
 
 } // namespace
@@ -104,6 +108,8 @@ int SdDocument::open(SdInput& input, int chapterNumber, bool declareFonts) {
     chapter = chapterNumber;
     for (;;) {
         int c = input.get();
+        if (c == SD_EOF) cutOff = cutOff || depth > 0;
+        if (c == ')' && depth > 0) --depth;
         if (c == SD_EOF || c == ')') return 0;
         if (c != '(') continue;
         char tag[TAGLEN];
@@ -114,10 +120,13 @@ int SdDocument::open(SdInput& input, int chapterNumber, bool declareFonts) {
             col = 0;
             return 1;
         }
-        if (std::strcmp(tag, "FONT") == 0 && declareFonts)
-            readFonts(input);
-        else if (std::strcmp(tag, "MAIN") != 0 && std::strcmp(tag, "BLOCK") != 0)
-            sd_skipGroup(input, nullptr, nullptr);
+        if (std::strcmp(tag, "FONT") == 0 && declareFonts) {
+            if (!readFonts(input)) cutOff = true;
+        } else if (std::strcmp(tag, "MAIN") == 0 || std::strcmp(tag, "BLOCK") == 0) {
+            ++depth;
+        } else if (!sd_skipGroup(input, nullptr, nullptr)) {
+            cutOff = true;
+        }
     }
 }
 
@@ -287,15 +296,32 @@ void SdDocument::storeChar(char* buffer, int& i, int c) {
     buffer[i++] = static_cast<char>(c);
 }
 
-int rd_nextPar(SdInput& input) {
+int rd_nextPar(SdInput& input, SdDocument* doc) {
     for (;;) {
         int c = input.get();
+        if (doc && c == SD_EOF) doc->cutOff = doc->cutOff || doc->depth > 0;
+        if (doc && c == ')' && doc->depth > 0) --doc->depth;
         if (c == SD_EOF || c == ')') return 0;
         if (c != '(') continue;
         char tag[TAGLEN];
         sd_readTag(input, tag, TAGLEN);
         if (std::strcmp(tag, "PAR") == 0) return 1;
-        sd_skipGroup(input, nullptr, nullptr);
+        if (!sd_skipGroup(input, nullptr, nullptr) && doc) doc->cutOff = true;
+    }
+}
+
+void rd_finish(SdInput& input, SdDocument& doc) {
+    for (;;) {
+        int c = input.get();
+        if (c == SD_EOF) {
+            doc.cutOff = doc.cutOff || doc.depth > 0;
+            return;
+        }
+        if (c == ')' && doc.depth > 0) --doc.depth;
+        if (c != '(') continue;
+        char tag[TAGLEN];
+        sd_readTag(input, tag, TAGLEN);
+        if (!sd_skipGroup(input, nullptr, nullptr)) doc.cutOff = true;
     }
 }
 

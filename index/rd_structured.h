@@ -16,8 +16,10 @@ namespace vorlex {
 class SdDocument final : public WordScan<SdDocument> {
   public:
     SdInput* fi = nullptr;
-    size_t col = 0; // position of the current element in `run`
-    BufRef run;     // the paragraph or box cell being scanned
+    size_t col = 0;      // position of the current element in `run`
+    BufRef run;          // the paragraph or box cell being scanned
+    int depth = 0;       // groups of the body the walk is inside (MAIN, BLOCK)
+    bool cutOff = false; // the input ended inside a group
 
     // Finds the first paragraph of the body: 1 with its PAR group open, 0
     // when the document has none at this level. Declares the fonts of the
@@ -44,6 +46,9 @@ class SdDocument final : public WordScan<SdDocument> {
 
 // 1 when another paragraph of the same block follows (its PAR group is then
 // open), 0 at the end of the block or of the input.
-int rd_nextPar(SdInput& input);
+int rd_nextPar(SdInput& input, SdDocument* doc = nullptr);
+// Reads what follows the body to the end of the input, so that a document
+// cut off after its last paragraph is known as such (doc.cutOff).
+void rd_finish(SdInput& input, SdDocument& doc);
 
 } // namespace vorlex

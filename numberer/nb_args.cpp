@@ -17,18 +17,6 @@ namespace {
 
 constexpr std::size_t MAXFONTNAME = 8;
 
-void appendWordsOf(const std::string& text, std::vector<std::string>& args) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        std::size_t start = i;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        if (i > start) args.push_back(text.substr(start, i - start));
-    }
-}
-
 bool isOption(const std::string& word) {
     if (word.empty()) return false;
     if (word[0] == '-') return true;
@@ -53,7 +41,34 @@ std::string upperCased(std::string text) {
     return text;
 }
 
+// A word shown in a report: a NUL byte as "^@".
+std::string shownWord(const std::string& word) {
+    std::string shown;
+    for (char c : word)
+        shown += c == '\0' ? std::string("^@") : std::string(1, c);
+    return shown;
+}
+
 } // namespace
+
+bool argumentWords(const std::string& text, std::vector<std::string>& words, std::string& refused) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        std::size_t start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == start) continue;
+        std::string word = text.substr(start, i - start);
+        if (word.find('\0') != std::string::npos) {
+            refused = word;
+            return false;
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
 
 std::vector<std::string> expandArguments(int argc, const char* const* argv) {
     std::vector<std::string> args;
@@ -66,7 +81,8 @@ std::vector<std::string> expandArguments(int argc, const char* const* argv) {
         std::string name = fi_resolve(word.substr(1));
         std::string text;
         if (!readTextFile(name, text)) error("Can't open file", word.substr(1));
-        appendWordsOf(text, args);
+        std::string refused;
+        if (!argumentWords(text, args, refused)) error("Can't open file", shownWord(refused));
     }
     return args;
 }

@@ -12,6 +12,11 @@ namespace tallix {
 // themselves). A file that cannot be read ends the run ("Can't open file").
 std::vector<std::string> expandArguments(int argc, const char* const* argv);
 
+// Appends the whitespace-separated words of an argument file's text to
+// `words`. A word holding a NUL byte names no file that can be opened (cut
+// at the NUL it would name another): false, with that word in `refused`.
+bool argumentWords(const std::string& text, std::vector<std::string>& words, std::string& refused);
+
 // Sets the run settings from the options and collects the documents, in
 // order. False when the usage text is due: an unknown option, a value
 // missing at the end, or no document.

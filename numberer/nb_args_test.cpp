@@ -47,6 +47,23 @@ TEST_F(Args, MissingArgumentFileIsFatal) {
     EXPECT_REPORT(expand({"@"}), "\nTALLIX ERROR: Can't open file .\n");
 }
 
+// A name holding a NUL byte would be cut at it and name another file: the
+// word is refused whole, the NUL shown as "^@", before anything is read.
+TEST_F(Args, AWordHoldingANulByteIsRefused) {
+    nbtest::ScratchCwd dir;
+    dir.write("LIST", std::string("ch1 CH2\0X.QMK ch3\n", 18));
+    dir.write("CH2", "a document");
+    EXPECT_REPORT(expand({"@LIST"}), "\nTALLIX ERROR: Can't open file CH2^@X.QMK.\n");
+    dir.write("OPTS", std::string("ch1 -T\0\n", 8));
+    EXPECT_REPORT(expand({"@OPTS"}), "\nTALLIX ERROR: Can't open file -T^@.\n");
+    Words words;
+    std::string refused;
+    EXPECT_TRUE(argumentWords(" a\tb\r\nc ", words, refused));
+    EXPECT_EQ(words, (Words{"a", "b", "c"}));
+    EXPECT_FALSE(argumentWords(std::string("\0", 1), words, refused));
+    EXPECT_EQ(refused, std::string("\0", 1));
+}
+
 TEST_F(Args, OptionsWithValuesAttachedOrNext) {
     ASSERT_TRUE(parse(
         {"A", "-C40", "B.QMK", "-ffancyfontname", "-N", "REFS", "/r", "-Sstyles.num", "-tcs"}));

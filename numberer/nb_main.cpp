@@ -11,6 +11,7 @@
 #include "numberer/nb_run.h"
 #include "numberer/nb_style.h"
 #include "numberer/nb_table.h"
+#include "numberer/nb_warn.h"
 #include "platform/pl_files.h"
 #include "platform/pl_memory.h"
 #include "platform/pl_replace.h"
@@ -154,6 +155,7 @@ int runNumberer(int argc, const char* const* argv) {
     collectPass(files);
     writeReferenceFile(files);
     renumberPass(files);
+    reportUnresolved();
     std::printf("Renumbering complete.\n");
     return 0;
 }

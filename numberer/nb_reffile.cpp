@@ -42,7 +42,9 @@ NumList numberOf(const std::string& word) {
 
 void writeEntry(const RefInfo& ref, void* context) {
     TextOutput& out = *static_cast<TextOutput*>(context);
-    out.printf("%s %c ", ref.label.c_str(), ref.letter);
+    // Every byte of the label, as read: a NUL in it must not end it.
+    out.write(ref.label);
+    out.printf(" %c ", ref.letter);
     std::vector<int16_t> levels = ref.number.outermostFirst();
     // A number without levels still needs a word, or the file would not read back.
     if (levels.empty()) out.write("-");

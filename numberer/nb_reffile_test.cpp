@@ -74,6 +74,19 @@ TEST_F(RefFile, WrappedValuesReadBackAsTheSameNumber) {
     EXPECT_EQ(refLookup("wrapped")->number.outermostFirst(), (V{-1, 2, -32768}));
 }
 
+// Whatever label a file gave is written back byte for byte, a NUL in it
+// included, so that it reads back as the same label.
+TEST_F(RefFile, LabelsAreWrittenWhole) {
+    std::string label("a\0b", 3);
+    readRefText(label + " E 2\n");
+    nbtest::ScratchCwd dir;
+    TextOutput out;
+    ASSERT_TRUE(out.create("R.NUM", LineEnd::LF));
+    writeRefs(out);
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(nbtest::ScratchCwd::read("R.NUM"), label + " E 2\n");
+}
+
 // A file whose reading fails part-way is not taken for a shorter one: the
 // reference file is rewritten from what was read.
 TEST_F(RefFile, AFileThatCannotBeReadToItsEndIsFatal) {

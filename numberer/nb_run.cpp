@@ -6,6 +6,7 @@
 
 #include "numberer/nb_build.h"
 #include "numberer/nb_counter.h"
+#include "numberer/nb_warn.h"
 
 namespace tallix {
 
@@ -53,6 +54,7 @@ void runStateClear() {
     tocPending = nullptr;
     tocHit = false;
     counterFont = NOFONT;
+    warningsClear();
 }
 
 } // namespace tallix

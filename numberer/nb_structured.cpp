@@ -12,6 +12,7 @@
 #include "numberer/nb_table.h"
 #include "numberer/nb_toc_structured.h"
 #include "numberer/nb_var.h"
+#include "numberer/nb_warn.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
@@ -78,12 +79,26 @@ void print(SdOutput* out, std::string_view s) {
     if (out) out->print(s);
 }
 
+bool isDigitChar(int c);
+
 // A font name as read (escape pairs resolved), written so that it reads
-// back the same.
+// back the same: also as a name, not as a number, when it begins like one
+// ("\6", "-\5", "\+"), and whole when it begins with white space.
 void printName(SdOutput* out, const std::string& name) {
     if (!out) return;
-    for (unsigned char c : name) {
-        if (c == ')' || c == '\\' || sd_isWhite(c)) out->put('\\');
+    size_t digitAt = !name.empty() && (name[0] == '-' || name[0] == '+') ? 1 : 0;
+    bool numberLike =
+        digitAt < name.size() && isDigitChar(static_cast<unsigned char>(name[digitAt]));
+    // A sign alone would be read as the start of a number without digits.
+    if (name.size() == 1 && digitAt == 1) {
+        numberLike = true;
+        digitAt = 0;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        // White space of any kind: a name is looked for past it.
+        bool escaped = c == ')' || c == '\\' || sd_isNumberSpace(c) || (numberLike && i == digitAt);
+        if (escaped) out->put('\\');
         out->put(c);
     }
 }
@@ -153,10 +168,6 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
             print(toc, loose);
             return;
         }
-        if (haveNumber) {
-            put(out, ' ');
-            put(toc, ' ');
-        }
         char name[SD_TAGLEN];
         sd_readTag(doc.in, name, SD_TAGLEN);
         if (!haveNumber && loose.empty() && name[0] == '\0') {
@@ -169,6 +180,15 @@ void readFonts(PassDocument& doc, SdOutput* out, SdOutput* toc) {
             continue;
         }
         std::string full = loose + name;
+        // A number the end of the input follows (a lone backslash dropped)
+        // gets no blank: read back, the group's close follows it.
+        int next = doc.in.get();
+        doc.in.unget(next);
+        if (full.empty() && next == SD_EOF) return;
+        if (haveNumber) {
+            put(out, ' ');
+            put(toc, ' ');
+        }
         printName(out, full);
         printName(toc, full);
         put(out, ' ');
@@ -277,11 +297,28 @@ void numberRun(const BufRef& run, bool header, int pass) {
     text.commit();
 }
 
+namespace {
+
+// The groups of the prolog still open when the table of contents stops
+// taking it are closed there, so that its own groups do not nest in them.
+void endProlog(PassDocument& doc, SdOutput*& toc) {
+    for (; doc.tocOpen > 0; --doc.tocOpen)
+        put(toc, ')');
+    toc = nullptr;
+}
+
+} // namespace
+
 bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     for (;;) {
         int c = doc.in.get();
-        if (c == SD_EOF) return false;
+        if (c == SD_EOF) {
+            endProlog(doc, toc);
+            return false;
+        }
         if (c != '(') {
+            if (c == ')' && doc.open > 0) --doc.open;
+            if (c == ')' && doc.tocOpen > 0) --doc.tocOpen;
             put(out, c);
             put(toc, c);
             continue;
@@ -289,19 +326,27 @@ bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
         char tag[SD_TAGLEN];
         sd_readTag(doc.in, tag, SD_TAGLEN);
         printGroupOpen(out, tag);
-        if (isTag(tag, "BLOCK")) return true;
+        ++doc.open;
+        if (isTag(tag, "BLOCK")) {
+            endProlog(doc, toc);
+            return true;
+        }
         if (isTag(tag, "MAIN") || isTag(tag, "HEADER") || isTag(tag, "FOOTER")) {
             doc.header = !isTag(tag, "MAIN");
-            toc = nullptr;
+            endProlog(doc, toc);
             continue;
         }
         printGroupOpen(toc, tag);
+        if (toc) ++doc.tocOpen;
         if (isTag(tag, "FONT")) {
             readFonts(doc, out, toc);
         } else if (isTag(tag, "PGSTART")) {
             readPageStart(doc, out, toc);
         } else if (!isTag(tag, "DOC")) {
-            sd_skipGroup(doc.in, out, toc);
+            // The group is copied whole (closed, if the input ends in it).
+            if (!sd_skipGroup(doc.in, out, toc)) doc.cut = true;
+            --doc.open;
+            if (toc) --doc.tocOpen;
         }
     }
 }
@@ -311,6 +356,7 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
         int c = doc.in.get();
         if (c == SD_EOF) return false;
         if (c == ')') {
+            if (doc.open > 0) --doc.open;
             put(out, c);
             return false;
         }
@@ -323,8 +369,9 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
         sd_readTag(doc.in, tag, SD_TAGLEN);
         if (isTag(tag, "PAR")) return true;
         printGroupOpen(out, tag);
-        // A group cut off by the end of the input gains no line end.
-        if (sd_skipGroup(doc.in, out)) put(out, '\n');
+        // A group cut off by the end of the input is copied closed.
+        if (!sd_skipGroup(doc.in, out)) doc.cut = true;
+        put(out, '\n');
     }
 }
 
@@ -343,8 +390,27 @@ void numberBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
             if (toc && !settings.tocCounters.empty() && tocHit)
                 tocEntry(par, *toc, settings.tocColumn, page);
         }
-        if (!complete) return;
+        if (!complete) {
+            doc.cut = true;
+            return;
+        }
     }
+}
+
+bool nb_numberDocument(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    // The first document's text before its first MAIN, HEADER or FOOTER
+    // group is the prolog of the table of contents.
+    while (nextBlock(doc, out, tocPending ? toc : nullptr)) {
+        if (toc && tocPending) {
+            toc_writeOpening(*toc);
+            tocPending = nullptr;
+        }
+        numberBlock(doc, out, toc);
+    }
+    if (doc.open > 0) doc.cut = true;
+    for (; doc.open > 0; --doc.open)
+        put(out, ')');
+    return !doc.cut;
 }
 
 void nb_documentPass(int pass, const DocumentIO& io) {
@@ -356,15 +422,8 @@ void nb_documentPass(int pass, const DocumentIO& io) {
     if (pass == 2 && io.toc) toc.emplace(*io.toc);
     SdOutput* outp = out ? &*out : nullptr;
     SdOutput* tocp = toc ? &*toc : nullptr;
-    // The first document's text before its first MAIN, HEADER or FOOTER
-    // group is the prolog of the table of contents.
-    while (nextBlock(doc, outp, tocPending ? tocp : nullptr)) {
-        if (tocp && tocPending) {
-            toc_writeOpening(*tocp);
-            tocPending = nullptr;
-        }
-        numberBlock(doc, outp, tocp);
-    }
+    if (!nb_numberDocument(doc, outp, tocp) && pass == 2)
+        warning(io.name, "ends inside a group: its open groups were closed");
 }
 
 void nb_tocClose(TextOutput& toc) {

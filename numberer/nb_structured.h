@@ -19,6 +19,9 @@ struct PassDocument {
     SdInput& in;
     bool header = false; // inside a HEADER or FOOTER group
     int pass = 1;        // 1 collects, 2 renumbers
+    long open = 0;       // groups the walk is inside (DOC, MAIN, BLOCK, ...)
+    long tocOpen = 0;    // of them, those opened in the table of contents' prolog
+    bool cut = false;    // the input ended inside a group
 };
 
 // Copies the document up to and including the opening of its next BLOCK
@@ -44,6 +47,11 @@ void numberRun(const BufRef& run, bool header, int pass);
 // position; any other element after a shift is reached as if the shift were
 // not there. The position after the element (or joined pair) at `pos`.
 size_t nb_skip(const BufRef& run, size_t pos);
+
+// Every block of the document, as `nb_documentPass` walks it. A document cut
+// off inside a group is written closed: every group still open at the end
+// of the input gets its parenthesis. False when it was cut off.
+bool nb_numberDocument(PassDocument& doc, SdOutput* out, SdOutput* toc);
 
 // The whole pass over one document, as the run calls it (tallixBuild's
 // `documentPass`).

@@ -73,6 +73,11 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
         {"(FONT -x COUNTER)", "(FONT -x COUNTER )", NOFONT},
         {"(FONT 4 a\\)b 5 COUNTER 6 C)", "(FONT 4 a\\)b 5 COUNTER 6 C)", 5},
         {"(PGSTART -)", "(PGSTART -)", NOFONT},
+        // Names that would read back as numbers, or be passed over as
+        // white space, keep their escape.
+        {"(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER)", "(FONT 1 \\6 2 -\\5 3 +\\7x 9 COUNTER )", 9},
+        {"(FONT 1 \\\x0bv 2 \\\rr 3 \\+)", "(FONT 1 \\\x0bv 2 \\\rr 3 \\+ )", NOFONT},
+        {"(FONT 1 A 0\\", "(FONT 1 A 0", NOFONT}, // cut off after a number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -83,6 +88,12 @@ TEST_F(PassCopy, FontTablesLoseNothing) {
         EXPECT_FALSE(nextBlock(doc, &out, nullptr));
         EXPECT_EQ(out.text(), c.out);
         EXPECT_EQ(counterFont, c.font);
+        // Read again, the table comes back as it was written.
+        SdStringInput again(out.text());
+        SdStringOutput twice;
+        PassDocument second{again};
+        nextBlock(second, &twice, nullptr);
+        EXPECT_EQ(twice.text(), out.text());
     }
 }
 
@@ -113,13 +124,14 @@ TEST_F(PassCopy, GroupsInABlockAreWrittenEachOnItsOwnLine) {
     SdStringOutput tail;
     EXPECT_FALSE(nextPar(closing, &tail));
     EXPECT_EQ(tail.text(), " x)");
-    // A group cut off by the end of the input gains no line end, so that a
-    // truncated document does not grow on every run.
+    // A group cut off by the end of the input is written closed, like any
+    // other, so that a truncated document does not grow on every run.
     SdStringInput cut("(NPARS 2)\n(PA \n");
     PassDocument truncated{cut};
     SdStringOutput kept;
     EXPECT_FALSE(nextPar(truncated, &kept));
-    EXPECT_EQ(kept.text(), "(NPARS 2)\n(PA \n");
+    EXPECT_EQ(kept.text(), "(NPARS 2)\n(PA \n)\n");
+    EXPECT_TRUE(truncated.cut);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "numberer/nb_error.h"
 #include "numberer/nb_run.h"
 #include "numberer/nb_table.h"
+#include "numberer/nb_warn.h"
 
 namespace tallix {
 
@@ -251,6 +252,7 @@ VarEdit renumberVar(const CounterVar& var) {
     bool resolved = true;
     std::string replacement = replacementOf(var, resolved);
     VarEdit edit;
+    edit.unresolved = !resolved;
     // An unresolved reference keeps its old number text and gains a "?",
     // which the next run removes before it tries again.
     edit.text =
@@ -317,6 +319,17 @@ int insertedFont(const VarEditText& text, const CounterVar& var) {
     return font == counterFont ? 1 : font;
 }
 
+namespace {
+
+// A reference as the document writes it: "<label", or the counter's letter
+// in lower case and the number ("e12").
+std::string referenceText(const CounterVar& var) {
+    if (var.kind == CV_LABELREF) return "<" + var.label;
+    return std::string(1, char(var.letter - 'A' + 'a')) + var.numberText;
+}
+
+} // namespace
+
 int VarEditText::insertionFont(const CounterVar& var, const VarEdit&) const {
     return insertedFont(*this, var);
 }
@@ -328,6 +341,7 @@ void applyVar(int pass, VarEditText& text, CounterVar& var,
         return;
     }
     VarEdit edit = renumberVar(var);
+    if (edit.unresolved) noteUnresolved(referenceText(var), where());
     rewriteVar(text, var, edit, text.insertionFont(var, edit));
 }
 

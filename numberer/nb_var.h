@@ -86,8 +86,9 @@ enum class EditFrom {
 
 struct VarEdit {
     EditFrom from = EditFrom::None;
-    bool insertEq = false; // an "=" in the counter font goes before the text
-    std::string text;      // "?" in the counter font, the rest in the text font
+    bool insertEq = false;   // an "=" in the counter font goes before the text
+    std::string text;        // "?" in the counter font, the rest in the text font
+    bool unresolved = false; // a reference whose number is not known
 };
 
 // Pass 2: advances the counters exactly as collectVar did and tells how the

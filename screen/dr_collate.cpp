@@ -100,7 +100,9 @@ void dr_sort(const char* path) {
 int wordcomp(const char* a, const char* b) {
     auto pa = reinterpret_cast<const unsigned char*>(a);
     auto pb = reinterpret_cast<const unsigned char*>(b);
-    while (*pa != 0) {
+    // Both sides step over their font switches before either end is seen,
+    // so that comparing the other way round gives the opposite answer.
+    for (;;) {
         pa = skipEscape(pa);
         pb = skipEscape(pb);
         if (*pa == 0 || *pb == 0) break;

@@ -59,6 +59,9 @@ TEST_F(Collation, BuiltinOrder) {
          "lineare", -1},
         // Line-format font switches are not compared; a doubled backslash is one.
         {"\\3x\\1y", "xy", 0},
+        // A switch at the end weighs nothing, whichever side it is on.
+        {"ab\\3", "ab", 0},
+        {"", "\\", 0},
         {"a\\\\b", "a]b", -1},
         {"a\\\\b", "a\\\\c", -1},
         {"a[", "aZ", -1}, // capitals weigh as their small letters

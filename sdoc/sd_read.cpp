@@ -47,11 +47,12 @@ void appendRawGroup(TextRun& run, const unsigned char* bytes, size_t n) {
 }
 
 // An escape pair in retained text: both bytes are kept. False at the end
-// of input (the backslash alone is kept).
+// of input, where a backslash alone is dropped: kept, it would escape the
+// parenthesis that closes the group when the text is written.
 bool copyEscape(SdInput& f, Buffer& b) {
-    b.append('\\');
     int c = f.get();
     if (c == SD_EOF) return false;
+    b.append('\\');
     b.append(c);
     return true;
 }
@@ -132,7 +133,7 @@ struct PlainBytes {
     PlainBytes() {
         for (int c = SD_MAXCODE + 1; c < 256; ++c)
             plain[c] = c != '(' && c != ')' && c != '\\';
-        plain[' '] = plain['\t'] = plain['\n'] = true;
+        plain[int(' ')] = plain[int('\t')] = plain[int('\n')] = true;
     }
 };
 const PlainBytes plainBytes;
@@ -265,12 +266,15 @@ template <class OnGroup> int readKeeping(SdInput& f, BufRef& kept, OnGroup group
 }
 
 // The group of `tag` just opened in a box; SD_NOTMINE for a group the head
-// keeps verbatim.
-int readBoxGroup(Box& box, size_t& count, SdInput& f, const char* tag, int depth) {
+// keeps verbatim. Only the first DIM group sizes the box: the writer puts
+// the head before the cells, so a later one, read where it stood, would
+// size the box anew when read back.
+int readBoxGroup(Box& box, size_t& count, bool& sized, SdInput& f, const char* tag, int depth) {
     CellArray& cells = *box.cells.as<CellArray>();
     if (isTag(tag, "T") && count < cells.slots()) return readRun(cells.slot(count++), f, depth);
-    if (isTag(tag, "T")) return keepGroup(box.extra, f, tag);
-    if (isTag(tag, "DIM")) {
+    if (isTag(tag, "T")) return keepGroup(sized ? box.extra : box.early, f, tag);
+    if (isTag(tag, "DIM") && !sized) {
+        sized = true;
         readDim(box, cells, count, f, *box.head.get());
         return sd_skipGroup(f);
     }
@@ -282,9 +286,12 @@ int readBox(Box& box, SdInput& f, int depth) {
     sd_create<CellArray>(box.cells)->attach(0);
     box.ncells = box.ncols = 0;
     box.extra.release();
+    box.early.release();
     size_t count = 0;
-    int done = readKeeping(
-        f, box.head, [&](const char* tag) { return readBoxGroup(box, count, f, tag, depth); });
+    bool sized = false;
+    int done = readKeeping(f, box.head, [&](const char* tag) {
+        return readBoxGroup(box, count, sized, f, tag, depth);
+    });
     head->terminate();
     return done;
 }
@@ -442,15 +449,26 @@ int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1
         if (echo2) echo2->put(c);
         if (keep) keep->append(c);
     };
+    // A group cut off by the end of the input is closed, with every group
+    // open in it, so that what was kept and echoed nests as a whole group.
+    auto close = [&take](long long depth) {
+        for (; depth > 0; --depth)
+            take(')');
+        return 0;
+    };
     for (long long depth = 1; depth > 0;) {
         int c = f.get();
-        if (c == SD_EOF) return 0;
-        take(c);
+        if (c == SD_EOF) return close(depth);
         if (c == '\\') {
-            c = f.get();
-            if (c == SD_EOF) return 0;
+            // A backslash without a byte after it is dropped with the end.
+            int escaped = f.get();
+            if (escaped == SD_EOF) return close(depth);
             take(c);
-        } else if (c == '(') {
+            take(escaped);
+            continue;
+        }
+        take(c);
+        if (c == '(') {
             ++depth;
         } else if (c == ')') {
             --depth;

@@ -41,7 +41,9 @@ int sd_readNumber(SdInput& f, int& out);
 
 // Copies the rest of a group. With `tag` given and `ref` holding a buffer,
 // "(", the tag, a blank and every byte read (escape pairs included) are
-// appended to it; every byte read is also written to each echo given.
+// appended to it; every byte read is also written to each echo given. At
+// the end of input the copy (kept and echoed) is closed: a parenthesis for
+// every group still open, a lone backslash dropped.
 int sd_copyGroup(SdInput& f, const BufRef& ref, const char* tag, SdOutput* echo1, SdOutput* echo2);
 int sd_skipGroup(SdInput& f, SdOutput* echo1 = nullptr, SdOutput* echo2 = nullptr);
 

@@ -13,7 +13,9 @@ std::string dumpRun(const BufRef& run);
 // The tree in a compact text form: characters as themselves (with "@font"
 // when the font is not 1), other elements in brackets.
 std::string dumpBox(const Box& box) {
-    std::string s = "[BOX " + std::string(sd_text(box.head)) + "|";
+    std::string s = "[BOX ";
+    if (box.early) s += "<" + std::string(sd_text(box.early)) + ">";
+    s += std::string(sd_text(box.head)) + "|";
     for (int i = 0; i < box.ncells; ++i)
         s += (i ? "|" : "") + dumpRun(sd_cell(box, size_t(i)));
     if (box.extra) s += "|+" + std::string(sd_text(box.extra));
@@ -147,10 +149,17 @@ TEST(SdCopyGroup, EchoesAndKeepsTheGroupExactly) {
     EXPECT_EQ(two.text(), one.text());
     EXPECT_EQ(rest(in), " after");
 
+    // Cut off by the end of the input, the copy is closed: every group open
+    // in it gets its parenthesis, and a backslash without its byte goes.
     SdStringInput cut("a (b) \\");
     SdStringOutput echo;
     EXPECT_EQ(sd_skipGroup(cut, &echo), 0);
-    EXPECT_EQ(echo.text(), "a (b) \\");
+    EXPECT_EQ(echo.text(), "a (b) )");
+    SdStringInput deep("a (b (c \\) d");
+    BufRef closed;
+    sd_create<Buffer>(closed);
+    EXPECT_EQ(sd_copyGroup(deep, closed, "X", nullptr, nullptr), 0);
+    EXPECT_EQ(sd_text(closed), "(X a (b (c \\) d)))");
     // A tag holding escaped bytes is kept so that it reads back the same.
     SdStringInput plain("1)");
     BufRef again;
@@ -295,8 +304,10 @@ TEST(SdReadBox, DimensionsCellsAndExtraGroups) {
         {"(DIM  2   2 )(CINFO -30 1 L -5 1 L)\n(T a)(T b)(T c)(T d))",
          "[BOX (DIM 2 2)\n(CINFO -30 1 L -5 1 L)|a|b|c|d]", 4, 2},
         {"(DIM 1 2)(T a))", "[BOX (DIM 1 2)\n|a|-]", 2, 2},
-        {"(T a)(DIM 1 1)(T b)(T c))", "[BOX (DIM 1 1)\n|b|+(T a)(T c)]", 1, 1},
-        {"(DIM 1 1)(T a)(DIM 1 2)(T b))", "[BOX (DIM 1 1)\n(DIM 1 2)\n|a|b|-]", 3, 2},
+        // A cell before the DIM has no room; kept, it goes before the head.
+        {"(T a)(DIM 1 1)(T b)(T c))", "[BOX <(T a)>(DIM 1 1)\n|b|+(T c)]", 1, 1},
+        // Only the first DIM sizes the box; a later one is kept as written.
+        {"(DIM 1 1)(T a)(DIM 1 2)(T b))", "[BOX (DIM 1 1)\n(DIM 1 2)|a|+(T b)]", 1, 1},
         {"(DIM -1 3)(T a))", "[BOX (DIM -1 3)\n||+(T a)]", 0, 0},
         {"(DIM 0 0)(T a))", "[BOX (DIM 0 0)\n||+(T a)]", 0, 0},
         {"(DIM 2)(T a))", "[BOX (DIM 2 0)\n||+(T a)]", 0, 0},

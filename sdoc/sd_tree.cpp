@@ -202,6 +202,7 @@ TextRun::~TextRun() {
         b.cells.release();
         b.head.release();
         b.extra.release();
+        b.early.release();
     }
     for (Block& b : blocks_) {
         b.pars.release();

@@ -184,6 +184,9 @@ struct Box {
     int ncells = 0;
     int ncols = 0;
     BufRef extra; // T groups beyond ncells, verbatim; written after the counted ones
+    // T groups before the first DIM group, verbatim; written before the head,
+    // where they read back as the same (no cell has room before the DIM).
+    BufRef early;
 };
 
 struct Mcell {

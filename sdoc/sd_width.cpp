@@ -27,7 +27,9 @@ int byteAt(std::string_view text, size_t pos) {
 }
 
 // A decimal number at pos (leading white space skipped, optional sign);
-// `end` receives the position after it.
+// `end` receives the position after it. A token that only begins with
+// digits ("1A") is no number: fitted, it would lose the rest of its bytes
+// and read differently the next time.
 std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = nullptr) {
     while (sd_isNumberSpace(byteAt(text, pos)))
         ++pos;
@@ -37,6 +39,9 @@ std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = 
     long value = 0;
     for (; std::isdigit(byteAt(text, pos)); ++pos)
         value = std::min(MAXNUMBER, value * 10 + (byteAt(text, pos) - '0'));
+    int after = byteAt(text, pos);
+    if (after != 0 && after != '(' && after != ')' && after != '\\' && !sd_isWhite(after))
+        return std::nullopt;
     if (end) *end = pos;
     return negative ? -value : value;
 }
@@ -45,7 +50,8 @@ std::optional<long> readNumber(std::string_view text, size_t pos, size_t* end = 
 std::optional<size_t> afterKey(std::string_view text, std::string_view key) {
     size_t at = text.find(key);
     if (at == std::string_view::npos) return std::nullopt;
-    return sd_skipTokens(text, at, 1);
+    // The key's "(" opens its group; its tag is the token after it.
+    return sd_skipTokens(text, at + 1, 1);
 }
 
 std::string numberToken(long value) {
@@ -189,7 +195,9 @@ size_t sd_skipTokens(std::string_view text, size_t pos, int n) {
     for (; n > 0; --n) {
         while (pos < text.size()) {
             int c = byteAt(text, pos);
-            if (c == 0 || c == ')' || sd_isWhite(c)) break;
+            // A token never takes a parenthesis or a backslash: a number
+            // replaced in its place leaves the nesting of the text alone.
+            if (c == 0 || c == '(' || c == ')' || c == '\\' || sd_isWhite(c)) break;
             ++pos;
         }
         while (pos < text.size() && sd_isWhite(byteAt(text, pos)))

@@ -59,6 +59,7 @@ void sd_setInfoField(const BufRef& ref, std::string_view key, int stride, int in
 // Replaces the token at `pos` and the white space after it by `value` and
 // one blank.
 void sd_setNumber(const BufRef& ref, size_t pos, long value);
-// Moves over n tokens: each time over the bytes up to white space, NUL or
-// ')', then over the white space. A ')' stops it.
+// Moves over n tokens: each time over the bytes up to white space, NUL, a
+// parenthesis or a backslash, then over the white space. A parenthesis or
+// a backslash stops it.
 size_t sd_skipTokens(std::string_view text, size_t pos, int n);

@@ -54,7 +54,10 @@ TEST(SdWidth, SkipTokens) {
         int n;
         size_t expected;
     } cases[] = {
-        {"(CINFO 5 1 L)", 0, 1, 7},
+        {"(CINFO 5 1 L)", 1, 1, 7},
+        {"(CINFO 5 1 L)", 0, 1, 0}, // a parenthesis or a backslash is no token
+        {"5(1 L)", 0, 1, 1},
+        {"5\\) 1", 0, 2, 1},
         {"(CINFO 5 1 L)", 7, 2, 11},
         {"(CINFO 5 1 L)", 7, 3, 12}, // stops at the closing parenthesis
         {"(CINFO 5 1 L)", 7, 9, 12},

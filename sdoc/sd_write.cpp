@@ -159,6 +159,7 @@ class Writer {
                 return;
             }
             f_.print("(BOX ");
+            f_.print(sd_text(box.early));
             f_.print(sd_text(box.head));
             sd_newline(f_);
             return;

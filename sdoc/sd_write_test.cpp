@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sdoc/sd_test_roundtrip.h"
 #include "sdoc/sd_test_trees.h"
 
 using namespace std::string_literals;
@@ -372,8 +373,9 @@ TEST(SdRoundTrip, NormalisationsHappenOnce) {
          "(PAR \n(T (BOX (DIM 1 1)\n(CINFO 3 1 L)\n(T x))))\n"},
         {"(PAR \n(T (BOX (DIM 1 2)\n(T a))))", "(PAR \n(T (BOX (DIM 1 2)\n\n(T a)(T ))))\n"},
         // A cell met before a huge DIM: a few bytes stay a few bytes.
+        // It stays before the DIM: after it, it would read back as a cell.
         {"(PAR \n(T (BOX (T a)(DIM 30000 30000)(T b))))",
-         "(PAR \n(T (BOX (DIM 30000 30000)\n\n(T b)(T a))))\n"},
+         "(PAR \n(T (BOX (T a)(DIM 30000 30000)\n\n(T b))))\n"},
     };
     expectRoundTrips(cases, parAgain);
 }
@@ -567,3 +569,41 @@ TEST(SdRoundTrip, SecondRoundIsTheIdentityOnAnyInput) {
 }
 
 } // namespace
+
+// Whatever the readers accept, cut off or damaged, is written so that it
+// reads back as the same tree: the written text, read and written again,
+// gives the same bytes, and the reader takes all of it.
+TEST(SdFixedPoint, DamagedGroupsAreWrittenSoThatTheyReadBackTheSame) {
+    using sd_test::Level;
+    using namespace std::string_literals;
+    const struct {
+        Level level;
+        std::string content; // what follows the group's tag
+        std::string written; // the first writing
+    } cases[] = {
+        // Cut off by the end of the input: every open group is closed, and
+        // a backslash without its byte is dropped rather than escape the
+        // closing parenthesis.
+        {Level::PAR, "\n(T (", "(PAR \n(T ( )))\n"},
+        {Level::PAR, "(A (b \\", "(PAR (A (b )))\n"},
+        {Level::PAR, "\\", "(PAR )\n"},
+        {Level::RUN, "x (G (h (i", "(T x (G (h (i))))"},
+        {Level::BOX, "(DIM 1 1)(CINFO 3 (", "(BOX (DIM 1 1)\n(CINFO 3 ())\n(T ))"},
+        {Level::BLOCK, "(NPARS 1)(PAR (T a", "(BLOCK (NPARS 1)\n(PAR \n(T a))\n)\n"},
+        // Only the first DIM sizes a box; one after a cell stays in the head.
+        {Level::RUN, "A table (BOX (DIM 1 2)(T (()( ()(())))(DIM)) ) follows.",
+         "(T A table (BOX (DIM 1 2)\n(DIM )\n(T (( )( ()(())))(T )) )"},
+        // A cell before the DIM goes before the head, where it has no room
+        // either; after the head it would read back as a cell.
+        {Level::BOX, "(T\t\n)(DIM\t11111 4", "(BOX (T \n)(DIM 11111 4)\n\n)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::string once = sd_test::writtenFrom(c.level, c.content);
+        EXPECT_TRUE(sameText(once, c.written));
+        std::string rest;
+        EXPECT_TRUE(sameText(sd_test::rewritten(c.level, once, &rest), once));
+        bool lineEnd = c.level == Level::PAR || c.level == Level::BLOCK;
+        EXPECT_EQ(rest, lineEnd ? "\n" : "");
+    }
+}

@@ -9,8 +9,10 @@ namespace e2e {
 
 struct RunResult {
     int exitCode = -1;
-    std::string out; // standard output
-    std::string err; // standard error
+    std::string out;    // standard output
+    std::string err;    // standard error
+    double seconds = 0; // wall-clock time of the run
+    long peakKiB = 0;   // the child's peak resident memory
 };
 
 // A fresh, empty directory removed again when the object goes.

@@ -615,21 +615,34 @@ TEST_F(AutomaticRun, NewIndexKeepsThePermissionsOfTheOld) {
     EXPECT_EQ(dir.read("BOOK.OLD"), document({"kept"}));
 }
 
+// The warning of a chapter that ends inside a group (standard error).
+const char cutOffWarning[] =
+    "VORLEX WARNING: A.QMK ends inside a group: it was read as if closed.\n";
+
 TEST_F(AutomaticRun, MalformedInputsNeverCrash) {
-    const std::string inputs[] = {
-        "",
-        "(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 2)\n(PAR (T alpha",
-        "(QUILLMARK 4)\n(FONT 1 STANDARD 6",
-        "(FONT x STANDARD)(MAIN (BLOCK (PAR (T word (BOX (DIM 9 9)(T a",
-        ")))(((\\",
-        std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 22),
-        "(FONT 1 STANDARD)(MAIN (BLOCK (NPARS 1)(PAR (T " + std::string(100000, 'q') + "))))",
+    const struct {
+        std::string input;
+        bool cutOff;
+    } cases[] = {
+        {"", false},
+        {"(QUILLMARK 4)\n(MAIN (BLOCK (NPARS 2)\n(PAR (T alpha", true},
+        {"(QUILLMARK 4)\n(FONT 1 STANDARD 6", true},
+        {"(FONT x STANDARD)(MAIN (BLOCK (PAR (T word (BOX (DIM 9 9)(T a", true},
+        {")))(((\\", true},
+        {std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 22), true},
+        {std::string("\0\1\2\3\4\5\6\7\10\377(PAR (T \5\6 x))", 24), false},
+        {"(FONT 1 STANDARD)(MAIN (BLOCK (NPARS 1)(PAR (T " + std::string(100000, 'q') + "))))",
+         false},
+        // Cut off after the last paragraph: the body is still open.
+        {"(MAIN (BLOCK (NPARS 1)(PAR (T alpha beta))", true},
+        {"(MAIN (BLOCK (NPARS 1)(PAR (T alpha beta))))", false},
     };
-    for (const std::string& input : inputs) {
+    for (const auto& c : cases) {
         fresh();
-        e2e::RunResult r = book({input});
+        e2e::RunResult r = book({c.input});
+        SCOPED_TRACE(c.input.substr(0, 60));
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.cutOff ? cutOffWarning : "");
     }
 }
 
@@ -656,7 +669,7 @@ TEST_F(AutomaticRun, DamagedChaptersNeverCrash) {
         e2e::RunResult r = book({damaged});
         SCOPED_TRACE(round++);
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
-        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.err.empty() || r.err == cutOffWarning) << r.err;
         if (r.exitCode == 0 && r.out.find("No words in table") == std::string::npos) {
             EXPECT_TRUE(dir.exists("BOOK.NDX")) << r.out;
         }
