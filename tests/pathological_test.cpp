@@ -19,8 +19,12 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int SLOWDOWN = 5; // the sanitizers' build runs slower
+// and checks the big inputs at a fifth of their size: every byte costs it
+// some twenty times as much, and the release build runs them whole.
+constexpr size_t BIG = size_t(20) << 20;
 #else
 constexpr int SLOWDOWN = 1;
+constexpr size_t BIG = size_t(100) << 20;
 #endif
 
 const char head[] =
@@ -129,15 +133,15 @@ TEST_F(Pathological, AMillionPageEnds) {
 }
 
 TEST_F(Pathological, AHundredMegabyteLine) {
-    bothPrograms(repeated("abcdefg", " ", 100 << 20), 120);
+    bothPrograms(repeated("abcdefg", " ", BIG), 120);
 }
 
 // Line after line of one paragraph, each with an equation to number: the
 // equations count on past 16 bits, as the counters keep them.
 TEST_F(Pathological, AHundredMegabyteParagraph) {
     const std::string line = "word (F 2)E(F 1) text.";
-    std::string text = repeated(line, "\n", 100 << 20);
-    size_t n = (size_t(100) << 20) / (line.size() + 1);
+    std::string text = repeated(line, "\n", BIG);
+    size_t n = BIG / (line.size() + 1);
     std::string numbered = head;
     numbered.reserve(text.size() + 8 * n);
     for (size_t i = 1; i <= n; ++i) {
