@@ -13,6 +13,7 @@
 #include "numberer/nb_toc_structured.h"
 #include "numberer/nb_var.h"
 #include "numberer/nb_warn.h"
+#include "sdoc/sd_bytes.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
@@ -272,10 +273,27 @@ size_t nb_skip(const BufRef& run, size_t pos) {
     return p;
 }
 
+namespace {
+
+// The position of the first element from `pos` on that the walk of
+// numberRun must look at: characters outside the counter font (or blank)
+// with no shift after them are passed over, as nb_skip would pass them one
+// at a time, without a call each.
+size_t pastPlainChars(const BufRef& run, size_t pos) {
+    const Buffer* b = run.get();
+    if (!b || b->fixed() || !b->hasStorage()) return pos;
+    size_t past = sd_pastCharsOutside(b->data(), b->length(), pos, counterFont);
+    // The character before a shift is joined to what follows it.
+    if (past > pos && b->at(past) == TX_S) past -= 2;
+    return past;
+}
+
+} // namespace
+
 void numberRun(const BufRef& run, bool header, int pass) {
     RunText text(run);
     size_t pos = 0;
-    for (int type; (type = sd_type(run, pos)) != TX_END;) {
+    for (int type; (pos = pastPlainChars(run, pos), type = sd_type(run, pos)) != TX_END;) {
         if (type == TX_CHAR && beginsVariable(run, pos)) {
             CounterVar var;
             if (const char* fault = recogniseVar(text, long(pos), var))
@@ -375,8 +393,56 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
     }
 }
 
+// Most paragraphs hold plain text with a few counter variables, stored as
+// the writer writes them. The tree of such a paragraph is not needed: up to
+// its first character in the counter font (or its first shift) nothing in
+// its run can be a variable, and the only elements that count are its page
+// and line ends, which the scan lists. In pass 2 those bytes are already
+// what the writer would write, so they are copied; the rest of the run is
+// read, numbered and written as a run of its own, which the walk of
+// numberRun reaches exactly as it would reach it in the whole run. A
+// paragraph whose variables may step a counter of the table of contents,
+// or with boxes or notes (which are fitted and walked), is read as a tree.
+bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    if (!doc.scanning) return false;
+    const unsigned char* begin;
+    const unsigned char* end;
+    doc.in.window(begin, end);
+    SdParScan& scan = doc.scan;
+    sd_scanPar(begin, end, counterFont, scan);
+    if (!scan.plain || (out && !scan.same)) return false;
+    if (out && toc && !settings.tocCounters.empty()) {
+        for (char letter : settings.tocCounters)
+            if (scan.watched.test(static_cast<unsigned char>(letter))) return false;
+    }
+    tocHit = false;
+    if (!doc.header) {
+        for (char ch : scan.ends)
+            countEnd(static_cast<unsigned char>(ch));
+    }
+    if (out) {
+        out->print("(PAR ");
+        out->write(begin, scan.stopped ? scan.copyEnd : scan.end);
+    }
+    if (!scan.stopped) {
+        doc.in.consume(scan.end);
+        put(out, '\n');
+        return true;
+    }
+    doc.in.consume(scan.restAt);
+    sd_readRunRest(doc.rest, doc.in, scan.readFont);
+    doc.in.get(); // the paragraph's close, which the scan found after the run
+    numberRun(doc.rest, doc.header, doc.pass);
+    if (out) {
+        sd_writeRunRest(doc.rest, *out, scan.writeFont);
+        out->print(")\n");
+    }
+    return true;
+}
+
 void numberBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     while (nextPar(doc, out)) {
+        if (numberScannedPar(doc, out, toc)) continue;
         Paragraph par;
         // A paragraph cut off by the end of the input is still numbered and
         // written (closed), so that its text is not lost.
@@ -424,6 +490,9 @@ void nb_documentPass(int pass, const DocumentIO& io) {
     SdOutput* tocp = toc ? &*toc : nullptr;
     if (!nb_numberDocument(doc, outp, tocp) && pass == 2)
         warning(io.name, "ends inside a group: its open groups were closed");
+    // What the outputs hold goes to the files before they are synced.
+    if (outp) outp->flush();
+    if (tocp) tocp->flush();
 }
 
 void nb_tocClose(TextOutput& toc) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "numberer/nb_build.h"
+#include "sdoc/sd_scan.h"
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
 
@@ -22,6 +23,11 @@ struct PassDocument {
     long open = 0;       // groups the walk is inside (DOC, MAIN, BLOCK, ...)
     long tocOpen = 0;    // of them, those opened in the table of contents' prolog
     bool cut = false;    // the input ended inside a group
+    // Paragraphs that allow it are numbered by scanning their bytes
+    // (numberScannedPar); tests turn it off to compare with the tree.
+    bool scanning = true;
+    SdParScan scan = {}; // the last scan, and the run it left to read, kept for their storage
+    BufRef rest = {};
 };
 
 // Copies the document up to and including the opening of its next BLOCK
@@ -32,6 +38,11 @@ bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc);
 // Copies the block's content up to its next PAR group to `out`. True when a
 // PAR tag was read, false when the block (or the input) ended.
 bool nextPar(PassDocument& doc, SdOutput* out);
+
+// Numbers the paragraph whose PAR tag was just read straight from the
+// input's bytes, as numberBlock would, when a scan shows that it may; false,
+// with nothing read, when it must be read as a tree.
+bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc);
 
 // Every paragraph of the current block: read, numbered, and in pass 2
 // written to `out` and, when it holds a table-of-contents counter, entered

@@ -5,6 +5,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "sdoc/sd_bytes.h"
+
 namespace {
 
 bool isTag(const char* tag, const char* name) {
@@ -57,7 +59,7 @@ bool copyEscape(SdInput& f, Buffer& b) {
     return true;
 }
 
-int readRun(BufRef& ref, SdInput& f, int depth);
+int readRun(BufRef& ref, SdInput& f, int depth, int font = 1);
 int readBox(Box& box, SdInput& f, int depth);
 int readPar(Paragraph& par, SdInput& f, int depth);
 int readBlock(Block& block, SdInput& f, int depth);
@@ -127,38 +129,16 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
     return true;
 }
 
-// Bytes that stand in a run as themselves (or, white space, as a blank).
-struct PlainBytes {
-    bool plain[256] = {};
-    PlainBytes() {
-        for (int c = SD_MAXCODE + 1; c < 256; ++c)
-            plain[c] = c != '(' && c != ')' && c != '\\';
-        plain[int(' ')] = plain[int('\t')] = plain[int('\n')] = true;
-    }
-};
-const PlainBytes plainBytes;
-
 // The plain characters at the front of the input's window, appended as the
-// loop of readRun would append them, but in one go.
+// loop of readRun would append them, but in one go. (White space is left
+// to the loop, which reads it as a blank.)
 void copyPlain(TextRun& run, int font, SdInput& f) {
     const unsigned char* begin;
     const unsigned char* end;
     f.window(begin, end);
-    const unsigned char* stop = begin;
-    while (stop < end && plainBytes.plain[*stop])
-        ++stop;
-    const size_t n = static_cast<size_t>(stop - begin);
+    const size_t n = static_cast<size_t>(sd_findSpecial(begin, end) - begin);
     if (n == 0) return;
-    unsigned char* out = run.extend(2 * n);
-    // The only plain bytes at or below the element codes are the tab and
-    // the line feed: white space, a blank in the run. A select costs less
-    // than a table lookup per byte.
-    const unsigned char fontByte = static_cast<unsigned char>(font & 0xFF);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = begin[i];
-        out[2 * i] = c <= SD_MAXCODE ? static_cast<unsigned char>(' ') : c;
-        out[2 * i + 1] = fontByte;
-    }
+    sd_spreadChars(run.extend(2 * n), begin, n, static_cast<unsigned char>(font & 0xFF));
     f.consume(n);
 }
 
@@ -179,10 +159,11 @@ TextRun* reusableRun(const BufRef& ref) {
     return reusable<TextRun>(ref);
 }
 
-int readRun(BufRef& ref, SdInput& f, int depth) {
+// The elements of a run up to its close; the characters are in `font`
+// until a font change.
+int readRun(BufRef& ref, SdInput& f, int depth, int font) {
     TextRun* run = reusableRun(ref);
     if (!run) run = sd_create<TextRun>(ref);
-    int font = 1;
     int done = 1;
     for (;;) {
         copyPlain(*run, font, f);
@@ -483,6 +464,9 @@ int sd_skipGroup(SdInput& f, SdOutput* echo1, SdOutput* echo2) {
 
 int sd_readRun(BufRef& ref, SdInput& f) {
     return readRun(ref, f, 0);
+}
+int sd_readRunRest(BufRef& ref, SdInput& f, int font) {
+    return readRun(ref, f, 0, font);
 }
 int sd_readBox(Box& box, SdInput& f) {
     return readBox(box, f, 0);

@@ -85,22 +85,33 @@ SdTextInput::~SdTextInput() {
     if (pushed != SD_EOF) in_.unget(pushed);
 }
 
-bool SdOutput::write(const void* bytes, size_t n) {
-    if (n == 0) return true;
-    bool ok = writeBytes(bytes, n);
-    if (!ok) failed_ = true;
-    return ok;
+bool SdOutput::writeThrough(const void* bytes, size_t n) {
+    if (!flush()) return false;
+    // What fits is held; a longer write is handed on as it stands.
+    if (n < size_t(end_ - begin_)) return write(bytes, n);
+    if (!writeBytes(bytes, n)) failed_ = true;
+    return !failed_;
 }
 
-bool SdOutput::put(int c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return write(&b, 1);
+bool SdOutput::flush() {
+    const size_t n = size_t(next_ - begin_);
+    next_ = begin_;
+    if (n > 0 && !failed_ && !writeBytes(begin_, n)) failed_ = true;
+    return !failed_;
 }
 
+// What "%ld" writes, by hand: every font change of a run passes here.
 bool SdOutput::printNumber(long value) {
     char buf[24];
-    int n = std::snprintf(buf, sizeof buf, "%ld", value);
-    return write(buf, size_t(n));
+    char* p = buf + sizeof buf;
+    unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                        : static_cast<unsigned long>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) *--p = '-';
+    return write(p, size_t(buf + sizeof buf - p));
 }
 
 bool SdStringOutput::writeBytes(const void* bytes, size_t n) {
@@ -112,4 +123,17 @@ bool SdStringOutput::writeBytes(const void* bytes, size_t n) {
         sd_outOfMemory();
     }
     return taken == n;
+}
+
+SdTextOutput::SdTextOutput(TextOutput& out) : out_(out) {
+    try {
+        held_ = std::make_unique<unsigned char[]>(HELD);
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    }
+    hold(held_.get(), HELD);
+}
+
+SdTextOutput::~SdTextOutput() {
+    flush();
 }

@@ -476,6 +476,8 @@ TEST(SdRoundTrip, LineEndsAreTheFilesOwn) {
         ASSERT_TRUE(file.create(dir.file("out.qmk"), ends));
         SdTextOutput out(file);
         EXPECT_TRUE(sd_writePar(par, out));
+        // The output holds what it was given until it hands it on.
+        EXPECT_TRUE(out.flush());
         EXPECT_TRUE(file.close());
         std::string expected = text;
         if (ends == LineEnd::CRLF)
