@@ -25,7 +25,8 @@ uint32_t bit(const Counter& c) {
 // of 26 holds every counter still to visit.
 bool Counter::reaches(const Counter& other) const {
     uint32_t seen = bit(*this);
-    const Counter* pending[26] = {this};
+    const Counter* pending[26];
+    pending[0] = this;
     int n = 1;
     while (n > 0) {
         const Counter* c = pending[--n];
@@ -45,7 +46,8 @@ void Counter::set(int16_t v) {
     value = v;
     // Each nested counter once, however many paths lead to it.
     uint32_t seen = bit(*this);
-    Counter* pending[26] = {this};
+    Counter* pending[26];
+    pending[0] = this;
     int n = 1;
     while (n > 0) {
         Counter* c = pending[--n];

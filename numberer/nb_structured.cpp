@@ -261,6 +261,10 @@ bool beginsVariable(const BufRef& run, size_t pos) {
 } // namespace
 
 size_t nb_skip(const BufRef& run, size_t pos) {
+    // Most often a character with no shift after it.
+    if (const Buffer* b = run.get(); b && !b->fixed() && pos + 1 < b->length() &&
+                                     b->at(pos) > SD_MAXCODE && b->at(pos + 2) != TX_S)
+        return pos + 2;
     size_t p = pos;
     do {
         if (sd_type(run, p) == TX_S) {
@@ -369,7 +373,24 @@ bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     }
 }
 
+namespace {
+
+// Whether the input's window begins with `text`, which is then taken.
+bool takeWord(SdInput& in, std::string_view text) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    in.window(begin, end);
+    if (size_t(end - begin) < text.size() || std::memcmp(begin, text.data(), text.size()) != 0)
+        return false;
+    in.consume(text.size());
+    return true;
+}
+
+} // namespace
+
 bool nextPar(PassDocument& doc, SdOutput* out) {
+    // Most paragraphs follow the line end after the one before.
+    if (takeWord(doc.in, "\n(PAR ") || takeWord(doc.in, "(PAR ")) return true;
     for (;;) {
         int c = doc.in.get();
         if (c == SD_EOF) return false;
@@ -402,7 +423,8 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
 // read, numbered and written as a run of its own, which the walk of
 // numberRun reaches exactly as it would reach it in the whole run. A
 // paragraph whose variables may step a counter of the table of contents,
-// or with boxes or notes (which are fitted and walked), is read as a tree.
+// or with boxes or notes (which are fitted and walked), is read as a tree
+// unless the rest of its run is the whole run.
 bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     if (!doc.scanning) return false;
     const unsigned char* begin;
@@ -411,11 +433,13 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     SdParScan& scan = doc.scan;
     sd_scanPar(begin, end, counterFont, scan);
     if (!scan.plain || (out && !scan.same)) return false;
-    if (out && toc && !settings.tocCounters.empty()) {
+    const bool entries = out && toc && !settings.tocCounters.empty();
+    if (entries && !scan.restIsRun) {
         for (char letter : settings.tocCounters)
             if (scan.watched.test(static_cast<unsigned char>(letter))) return false;
     }
     tocHit = false;
+    const int page = counters['P'].value;
     if (!doc.header) {
         for (char ch : scan.ends)
             countEnd(static_cast<unsigned char>(ch));
@@ -436,6 +460,11 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     if (out) {
         sd_writeRunRest(doc.rest, *out, scan.writeFont);
         out->print(")\n");
+    }
+    if (entries && tocHit) {
+        Paragraph par;
+        par.run = doc.rest;
+        tocEntry(par, *toc, settings.tocColumn, page);
     }
     return true;
 }

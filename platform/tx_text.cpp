@@ -195,6 +195,12 @@ void TextOutput::flush() {
 // file needs a byte of its own.
 void TextOutput::write(std::string_view text) {
     if (fd_ < 0) return;
+    // A block or more of a file whose line ends stay as they are goes to the
+    // file as it stands, when nothing is held before it.
+    if (ends_ == LineEnd::LF && used_ == 0 && text.size() >= BLOCK) {
+        if (ok_ && pl_fs().write(fd_, text.data(), text.size()) != 0) ok_ = false;
+        return;
+    }
     while (!text.empty()) {
         size_t stretch = ends_ == LineEnd::CRLF ? text.find('\n') : std::string_view::npos;
         if (stretch == std::string_view::npos) stretch = text.size();

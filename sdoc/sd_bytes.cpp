@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "sdoc/sd_tree.h"
 
@@ -28,15 +31,52 @@ constexpr int FONTS = 0xAAAA;
 
 } // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The same with 32 bytes at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) const unsigned char* findSpecialWide(const unsigned char* p,
+                                                                      const unsigned char* end) {
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i paren = _mm256_set1_epi8(')');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i code = _mm256_set1_epi8(SD_MAXCODE);
+    for (; end - p >= 32; p += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i small = _mm256_cmpeq_epi8(_mm256_max_epu8(v, code), code);
+        const __m256i hit =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, one), paren),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, backslash), small));
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(hit))) return p + __builtin_ctz(mask);
+    }
+    return p;
+}
+
+const bool wide = [] {
+    __builtin_cpu_init(); // this runs before the constructors that would
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+#endif
+
 const unsigned char* sd_findSpecial(const unsigned char* p, const unsigned char* end) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) {
+        p = findSpecialWide(p, end);
+        if (end - p >= 32) return p;
+    }
+#endif
 #if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('(');
-    const __m128i close = _mm_set1_epi8(')');
+    // '(' and ')' differ in their lowest bit only.
+    static_assert(('(' | 1) == ')');
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i paren = _mm_set1_epi8(')');
     const __m128i backslash = _mm_set1_epi8('\\');
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), paren),
                          _mm_or_si128(_mm_cmpeq_epi8(v, backslash), codesIn(v)));
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(mask));
     }

@@ -66,18 +66,36 @@ int readBlock(Block& block, SdInput& f, int depth);
 int readNested(SdInput& f, Block& block, int depth);
 
 // The group just opened in a run, by its tag; 0 at the end of input.
+// The digits and the close of "(F n)" as the writer writes it, taken from
+// the input's window in one go: what sd_readNumber and sd_skipGroup would
+// take. False, with nothing taken, for any other form.
+bool takeFontNumber(SdInput& f, int& font) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    f.window(begin, end);
+    const unsigned char* p = begin;
+    unsigned value = 0;
+    for (; p < end && p - begin < 5 && isDigit(*p); ++p)
+        value = (value * 10 + unsigned(*p - '0')) & 0xFFFF;
+    if (p == begin || p == end || *p != ')') return false;
+    font = static_cast<int16_t>(value);
+    f.consume(size_t(p + 1 - begin));
+    return true;
+}
+
 int readRunGroup(TextRun& run, int& font, SdInput& f, int depth) {
     char tag[SD_TAGLEN];
     sd_readTag(f, tag, SD_TAGLEN);
+    if (isTag(tag, "F")) {
+        if (takeFontNumber(f, font)) return 1;
+        sd_readNumber(f, font);
+        return sd_skipGroup(f);
+    }
     bool nestable = isTag(tag, "BOX") || isTag(tag, "N");
     if (isTag(tag, "S")) {
         int value = 0;
         sd_readNumber(f, value);
         run.appendS(value);
-        return sd_skipGroup(f);
-    }
-    if (isTag(tag, "F")) {
-        sd_readNumber(f, font);
         return sd_skipGroup(f);
     }
     if (isTag(tag, "E")) {
@@ -154,8 +172,10 @@ template <class T> T* reusable(const BufRef& ref) {
 
 // A run reused holds no side table: one that held any is made anew.
 TextRun* reusableRun(const BufRef& ref) {
-    const TextRun* t = ref.as<TextRun>();
-    if (!t || t->boxCount() != 0 || t->block(0) || t->group(0)) return nullptr;
+    const Buffer* b = ref.get();
+    if (!b || typeid(*b) != typeid(TextRun)) return nullptr;
+    const TextRun* t = static_cast<const TextRun*>(b);
+    if (t->boxCount() != 0 || t->block(0) || t->group(0)) return nullptr;
     return reusable<TextRun>(ref);
 }
 

@@ -1,5 +1,6 @@
 #include "sdoc/sd_scan.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "sdoc/sd_bytes.h"
@@ -38,7 +39,11 @@ class Scanner {
 
     void paragraph() {
         size_t runAt = 0;
-        if (!head(runAt)) return;
+        if (!knownHead(runAt)) {
+            if (!head(runAt)) return;
+            s_.head.assign(reinterpret_cast<const char*>(b_), runAt);
+            s_.headSame = same_;
+        }
         p_ = runAt;
         if (!run()) return;
         // The run's close must close the paragraph too: a tail is kept by
@@ -49,6 +54,17 @@ class Scanner {
     }
 
   private:
+    // Paragraphs in a row mostly have the same head: bytes equal to the
+    // head last scanned read as it did.
+    bool knownHead(size_t& runAt) {
+        const std::string& last = s_.head;
+        if (last.empty() || last.size() > n_ || std::memcmp(b_, last.data(), last.size()) != 0)
+            return false;
+        runAt = last.size();
+        same_ = s_.headSame;
+        return true;
+    }
+
     // The head up to the run's first element; the writer puts it on a line
     // of its own: no line end in it but the one before the T group.
     bool head(size_t& runAt) {
@@ -114,7 +130,9 @@ class Scanner {
             const unsigned char c = b_[p_];
             if (c == ')') return endOfRun();
             if (!isSpecial(c)) {
-                const size_t q = size_t(sd_findSpecial(b_ + p_, b_ + n_) - b_);
+                // Many stretches are a character or two between groups.
+                size_t q = p_ + 1;
+                if (q < n_ && !isSpecial(b_[q])) q = size_t(sd_findSpecial(b_ + q, b_ + n_) - b_);
                 plainChars(p_, q);
                 p_ = q;
             } else if (c == '\\') {
@@ -264,6 +282,7 @@ class Scanner {
         s_.copyEnd = pending_ > 0 ? pendingAt_ : at;
         s_.readFont = readFont_;
         s_.writeFont = writeFont_;
+        s_.restIsRun = elements_ == 0;
     }
 
     void finish() {
@@ -290,7 +309,7 @@ class Scanner {
 } // namespace
 
 void sd_scanPar(const unsigned char* begin, const unsigned char* end, int watch, SdParScan& scan) {
-    scan.plain = scan.same = scan.stopped = false;
+    scan.plain = scan.same = scan.stopped = scan.restIsRun = false;
     scan.restAt = scan.copyEnd = scan.end = 0;
     scan.readFont = scan.writeFont = 1;
     scan.ends.clear();

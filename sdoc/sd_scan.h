@@ -27,6 +27,7 @@ struct SdParScan {
     // `copyEnd`) gives exactly the bytes scanned.
     bool same = false;
     bool stopped = false; // the run holds a character of the watched font or a shift
+    bool restIsRun = false; // with `stopped`: no element comes before the rest
     // With `stopped`: the element where the run's rest begins, the end of
     // the bytes that stand for the elements before it (font changes that
     // only lead to it come after), and the fonts in force there for the
@@ -39,6 +40,11 @@ struct SdParScan {
     std::string ends; // the characters of the E groups before `restAt`, in order
     // Every character of the watched font in the run (blanks aside).
     std::bitset<256> watched;
+    // The last head scanned, from the first byte to the run's first
+    // element, and whether it was as the writer writes it: kept from one
+    // scan to the next with the same record.
+    std::string head;
+    bool headSame = false;
 };
 
 // Scans the paragraph at the front of [begin, end). `watch` is a font (a

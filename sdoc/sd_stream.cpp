@@ -85,12 +85,23 @@ SdTextInput::~SdTextInput() {
     if (pushed != SD_EOF) in_.unget(pushed);
 }
 
+// Bytes that do not fit in what is held: the held bytes are handed on a
+// full block at a time (which the file outputs take without a copy).
 bool SdOutput::writeThrough(const void* bytes, size_t n) {
-    if (!flush()) return false;
-    // What fits is held; a longer write is handed on as it stands.
-    if (n < size_t(end_ - begin_)) return write(bytes, n);
-    if (!writeBytes(bytes, n)) failed_ = true;
-    return !failed_;
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    if (begin_ == end_) {
+        if (!writeBytes(p, n)) failed_ = true;
+        return !failed_;
+    }
+    for (;;) {
+        const size_t taken = std::min(n, size_t(end_ - next_));
+        std::memcpy(next_, p, taken);
+        next_ += taken;
+        p += taken;
+        n -= taken;
+        if (n == 0) return !failed_;
+        if (!flush()) return false;
+    }
 }
 
 bool SdOutput::flush() {

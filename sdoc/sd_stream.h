@@ -195,7 +195,8 @@ class SdTextOutput : public SdOutput {
     }
 
   private:
-    static constexpr size_t HELD = 16 * 1024;
+    // As much as the file holds: a full block goes to it without a copy.
+    static constexpr size_t HELD = 64 * 1024;
     TextOutput& out_;
     std::unique_ptr<unsigned char[]> held_;
 };

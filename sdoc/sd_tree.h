@@ -428,6 +428,11 @@ inline int sd_font(const BufRef& run, size_t pos) {
 }
 
 inline int sd_effChar(const BufRef& run, size_t pos) {
+    // Most often a whole character element with no shift after it (the
+    // byte after a buffer's last is always there, a NUL).
+    const Buffer* b = sd_detail::runOf(run);
+    if (b && pos + 1 < b->length() && b->data()[pos] > SD_MAXCODE && b->data()[pos + 2] != TX_S)
+        return b->data()[pos];
     pos = sd_detail::pastShifts(run, pos);
     if (sd_type(run, pos) != TX_CHAR) return 0;
     if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
