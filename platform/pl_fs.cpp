@@ -22,10 +22,22 @@ int failure() {
     return errno != 0 ? errno : EIO;
 }
 
+// Whether what `fd` was opened on, without blocking, may be used as the
+// mode asks: for reading, a regular file or a directory. Then it blocks
+// again as a file does.
+int checkKind(int fd, OpenMode mode) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return failure();
+    if (mode == OpenMode::Read && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ENXIO;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure();
+    return 0;
+}
+
 class HostFileSystem : public FileSystem {
   public:
     int open(const std::string& name, OpenMode mode, unsigned permissions, int& fd) override {
-        int flags = O_CLOEXEC;
+        int flags = O_CLOEXEC | O_NONBLOCK;
         switch (mode) {
         case OpenMode::Read:
             flags |= O_RDONLY;
@@ -38,7 +50,13 @@ class HostFileSystem : public FileSystem {
             break;
         }
         fd = retried([&] { return ::open(name.c_str(), flags, mode_t(permissions)); });
-        return fd < 0 ? failure() : 0;
+        if (fd < 0) return failure();
+        if (int error = checkKind(fd, mode)) {
+            ::close(fd);
+            fd = -1;
+            return error;
+        }
+        return 0;
     }
 
     int read(int fd, void* to, std::size_t n, std::size_t& got) override {
@@ -71,6 +89,7 @@ class HostFileSystem : public FileSystem {
         struct stat st;
         if (::stat(name.c_str(), &st) != 0) return failure();
         status.directory = S_ISDIR(st.st_mode);
+        status.regular = S_ISREG(st.st_mode);
         status.permissions = unsigned(st.st_mode & 07777);
         status.device = st.st_dev;
         status.inode = st.st_ino;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Reading opens only regular files and directories: anything else, a FIFO
+// or a device, would block the run or never end, and is refused at once
+// with ENXIO. Opening for writing never waits for a FIFO's reader either.
 enum class OpenMode {
     Read,      // an existing file or directory, for reading
     CreateNew, // a file that must not exist yet, for writing
@@ -16,6 +19,7 @@ enum class OpenMode {
 
 struct FileStatus {
     bool directory = false;
+    bool regular = false; // a regular file (neither a directory, a FIFO nor a device)
     unsigned permissions = 0; // the 07777 bits
     unsigned long long device = 0;
     unsigned long long inode = 0;
