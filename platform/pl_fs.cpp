@@ -114,6 +114,27 @@ class HostFileSystem : public FileSystem {
         return error;
     }
 
+    int createUnnamed(const std::string& dir, unsigned permissions, int& fd) override {
+        fd = retried(
+            [&] { return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(permissions)); });
+        return fd < 0 ? failure() : 0;
+    }
+
+    // Through the descriptor's entry in /proc, which any owner may link;
+    // without /proc, directly (which needs a privilege before Linux 6.10).
+    int linkUnnamed(int fd, const std::string& name) override {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, entry, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        int error = failure();
+        if (error == EEXIST) return error;
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        return error;
+    }
+
+    int rewind(int fd) override { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : failure(); }
+
     int link(const std::string& existing, const std::string& name) override {
         return ::link(existing.c_str(), name.c_str()) == 0 ? 0 : failure();
     }

@@ -49,6 +49,16 @@ class FileSystem {
     // The entry names of a directory, without "." and "..".
     virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
 
+    // A new file without a name in the directory `dir`, open for reading and
+    // writing, that goes when it is closed unless it was given a name
+    // (linkUnnamed) first. Fails where the file system offers none.
+    virtual int createUnnamed(const std::string& dir, unsigned permissions, int& fd) = 0;
+    // Gives the unnamed file open as `fd` the name `name`; fails when `name`
+    // exists.
+    virtual int linkUnnamed(int fd, const std::string& name) = 0;
+    // Moves the position of `fd` back to the start of its file.
+    virtual int rewind(int fd) = 0;
+
     // A second name for an existing file; fails when `name` exists.
     virtual int link(const std::string& existing, const std::string& name) = 0;
     // Replaces whatever file is at `to` in one step.
