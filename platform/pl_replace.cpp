@@ -18,22 +18,52 @@ Replacement* underWay = nullptr;
 
 constexpr int NAME_TRIES = 100;
 // Room for the prefix, the process id and the kind in an entry name of at
-// most 255 bytes: longer target names are cut.
+// most 255 bytes: longer names of files are cut in the temporary names.
 constexpr std::size_t NAME_ROOM = 200;
+
+// The kinds of temporary file: the new text; the previous file on its way
+// to the backup, named after the backup; a copy being made, or a previous
+// file whose backup's name is too long to carry.
+constexpr const char* NEW_KIND = "new";
+constexpr const char* OLD_KIND = "old";
+constexpr const char* OTHER_KIND = "tmp";
 
 std::string entryOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1); // npos + 1: the whole name
 }
 
-// The temporary name of `kind` ("new", "old") for `target` in its
-// directory: the prefix, this process's id, the kind and the target's name,
-// and after the first try a number.
-std::string temporaryName(const std::string& target, const char* prefix, const char* kind,
-                          int tries) {
-    std::string name = pl_directoryOf(target) + "/" + prefix + std::to_string(::getpid()) + "-" +
-                       kind + "-" + entryOf(target).substr(0, NAME_ROOM);
-    if (tries > 0) name += "~" + std::to_string(tries);
-    return name;
+// A temporary name in `dir`: the prefix, this process's id (and after the
+// first try a number), the kind and an entry name.
+std::string temporaryName(const std::string& dir, const char* prefix, int tries, const char* kind,
+                          const std::string& entry) {
+    std::string name = dir + "/" + prefix + std::to_string(::getpid());
+    if (tries > 0) name += "." + std::to_string(tries);
+    return name + "-" + kind + "-" + entry.substr(0, NAME_ROOM);
+}
+
+// The parts of a temporary name made with `prefix`; false for any other
+// name.
+bool parseTemporary(const std::string& name, const char* prefix, long& pid, std::string& kind,
+                    std::string& entry) {
+    const std::size_t length = std::strlen(prefix);
+    if (name.compare(0, length, prefix) != 0) return false;
+    std::size_t at = length, digits = 0;
+    pid = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 9) {
+        pid = pid * 10 + (name[at++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || pid <= 0) return false;
+    if (at < name.size() && name[at] == '.') {
+        std::size_t tries = ++at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        if (at == tries) return false;
+    }
+    if (at + 5 > name.size() || name[at] != '-' || name[at + 4] != '-') return false;
+    kind = name.substr(at + 1, 3);
+    entry = name.substr(at + 5);
+    return true;
 }
 
 bool absent(int error) {
@@ -55,18 +85,25 @@ bool heldHere(const std::string& entry) {
     return false;
 }
 
-// Removes from `dir` the temporary files of `prefix` whose process is gone:
-// a kill between naming a file and renaming it left them.
+// Puts away the temporary files of `prefix` in `dir` whose process is
+// gone, what a kill while a finished file was renamed into place left: a
+// previous file on its way to its backup becomes the backup, as the run
+// would have made it; anything else goes.
 void removeStale(const std::string& dir, const char* prefix) {
     FileSystem& fs = pl_fs();
     std::vector<std::string> names;
     if (fs.list(dir, names) != 0) return;
     for (const std::string& name : names) {
         long pid;
-        if (!pl_temporaryOwner(name, prefix, pid)) continue;
+        std::string kind, entry;
+        if (!parseTemporary(name, prefix, pid, kind, entry)) continue;
         bool gone = pid == long(::getpid()) ? !heldHere(name)
                                             : ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-        if (gone) fs.remove(dir + "/" + name);
+        if (!gone) continue;
+        if (kind == OLD_KIND)
+            fs.rename(dir + "/" + name, dir + "/" + entry);
+        else
+            fs.remove(dir + "/" + name);
     }
 }
 
@@ -123,15 +160,8 @@ void syncDirectoryOf(const std::string& target) {
 } // namespace
 
 bool pl_temporaryOwner(const std::string& name, const char* prefix, long& pid) {
-    const std::size_t length = std::strlen(prefix);
-    if (name.compare(0, length, prefix) != 0) return false;
-    std::size_t at = length, digits = 0;
-    pid = 0;
-    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 9) {
-        pid = pid * 10 + (name[at++] - '0');
-        ++digits;
-    }
-    return digits > 0 && pid > 0 && at < name.size() && name[at] == '-';
+    std::string kind, entry;
+    return parseTemporary(name, prefix, pid, kind, entry);
 }
 
 void pl_abandonReplacements() {
@@ -174,7 +204,7 @@ bool Replacement::create(const std::string& target, LineEnd ends, const std::str
         unnamed_ = fd;
     } else {
         for (int tries = 0; tries < NAME_TRIES; ++tries) {
-            std::string name = temporaryName(target, prefix, "new", tries);
+            std::string name = temporaryName(dir, prefix, tries, NEW_KIND, entryOf(target));
             error = fs.open(name, OpenMode::CreateNew, 0600, fd);
             if (error == EEXIST) continue;
             if (error == 0) temp_ = std::move(name);
@@ -238,8 +268,9 @@ bool Replacement::holds(const std::string& entry) const {
 // system allows one, else a synced copy. 0 or the failure.
 int Replacement::nameNewFile() {
     FileSystem& fs = pl_fs();
+    const std::string dir = pl_directoryOf(target_);
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
-        std::string name = temporaryName(target_, prefix_, "new", tries);
+        std::string name = temporaryName(dir, prefix_, tries, NEW_KIND, entryOf(target_));
         int error = fs.linkUnnamed(unnamed_, name);
         if (error == EEXIST) continue;
         if (error != 0) {
@@ -253,18 +284,26 @@ int Replacement::nameNewFile() {
     return EEXIST;
 }
 
-// Gives the file at the target a second name beside it: a hard link where
-// the file system allows one, else a synced copy. 0, or the failure (ENOENT
-// when there is no file at the target).
-int Replacement::keepAside() {
+// Gives the file at the target a second name beside it, named after the
+// backup it is to become: a hard link where the file system allows one,
+// else a synced copy, made under a name of its own and renamed when
+// complete. 0, or the failure (ENOENT when there is no file at the target).
+int Replacement::keepAside(const std::string& backup) {
     FileSystem& fs = pl_fs();
+    const std::string dir = pl_directoryOf(target_);
+    const bool carried = entryOf(backup).size() <= NAME_ROOM;
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
-        std::string name = temporaryName(target_, prefix_, "old", tries);
+        std::string name = carried ? temporaryName(dir, prefix_, tries, OLD_KIND, entryOf(backup))
+                                   : temporaryName(dir, prefix_, tries, OTHER_KIND, entryOf(target_));
         int error = fs.link(target_, name);
         if (error == EEXIST) continue;
-        if (error != 0 && !absent(error)) error = copyFile(target_, name);
-        if (error == EEXIST) continue;
-        if (error == 0) aside_ = std::move(name); // no allocation: the link exists
+        if (error != 0 && !absent(error)) {
+            std::string copy = temporaryName(dir, prefix_, tries, OTHER_KIND, entryOf(target_));
+            error = copyFile(target_, copy);
+            if (error == EEXIST) continue;
+            if (error == 0 && (error = fs.rename(copy, name)) != 0) fs.remove(copy);
+        }
+        if (error == 0) aside_ = std::move(name); // no allocation: the name exists
         return error;
     }
     return EEXIST;
@@ -281,7 +320,7 @@ bool Replacement::commit(const std::string& backup) {
     bool keep = !backup.empty() && backup != target_;
     bool previous = true; // a file was at the target
     if (keep) {
-        int error = keepAside();
+        int error = keepAside(backup);
         if (absent(error))
             previous = false;
         else if (error != 0) {

@@ -9,10 +9,13 @@
 // its place, so that it is never missing. A replacement that fails leaves
 // every file as it was.
 //
-// Temporary names carry the prefix, the process id and the target's name
-// (".tallix-4711-new-CHAP1.QMK"); a replacement removes those of processes
-// that no longer run from its directory, what a kill at the moment a file
-// was being renamed left there.
+// Temporary names carry the prefix, the process id and the name of the file
+// they are to become (".tallix-4711-new-CHAP1.QMK" for the new text,
+// ".tallix-4711-old-CHAP1.OLD" for the previous file on its way to the
+// backup). A replacement puts away those of processes that no longer run
+// from its directory, what a kill at the moment a finished file was being
+// renamed left there: the previous file becomes the backup, as the run
+// would have made it, and the rest goes.
 #pragma once
 
 #include <string>
@@ -35,7 +38,8 @@ class Replacement {
     TextOutput& text() { return out_; }
 
     // Moves the new file into place. With a `backup` name other than the
-    // target's, the file that was under the target's name is kept under it,
+    // target's (a name beside the target), the file that was under the
+    // target's name is kept under it,
     // replacing what was there (and when there was none, what was there
     // goes). False when anything failed; then the target and the backup are
     // as they were, and the new text is gone. A directory that cannot be
@@ -52,7 +56,7 @@ class Replacement {
 
   private:
     int nameNewFile();
-    int keepAside();
+    int keepAside(const std::string& backup);
     void detach();
 
     TextOutput out_;

@@ -156,6 +156,17 @@ TEST_F(Replace, AKilledWriterLeavesNothingOrWhatTheNextRemoves) {
         EXPECT_EQ(read("D.QMK"), "old\n");
         ASSERT_TRUE(replace("E.QMK", "other\n", ""));
         EXPECT_EQ(dir.list(), (Names{".test-1-new-D.QMK", ".test-x12", "D.QMK", "E.QMK"}));
+
+        // Killed as the new file had just taken its place: the previous
+        // file, on its way to the backup, becomes the backup.
+        dir.write("D.QMK", "new\n");
+        dir.write("D.OLD", "older\n");
+        dir.write(".test-" + std::to_string(pid) + "-old-D.OLD", "old\n");
+        ASSERT_TRUE(replace("E.QMK", "other\n", ""));
+        EXPECT_EQ(read("D.QMK"), "new\n");
+        EXPECT_EQ(read("D.OLD"), "old\n");
+        EXPECT_EQ(dir.list(),
+                  (Names{".test-1-new-D.QMK", ".test-x12", "D.OLD", "D.QMK", "E.QMK"}));
     }
 }
 
@@ -163,10 +174,11 @@ TEST(ReplaceNames, TheOwnerOfATemporaryName) {
     long pid = 0;
     EXPECT_TRUE(pl_temporaryOwner(".tallix-4711-new-CHAP1.QMK", ".tallix-", pid));
     EXPECT_EQ(pid, 4711);
-    EXPECT_TRUE(pl_temporaryOwner(".tallix-12-old-A~3", ".tallix-", pid));
+    EXPECT_TRUE(pl_temporaryOwner(".tallix-12.3-old-A.OLD", ".tallix-", pid));
     EXPECT_EQ(pid, 12);
     for (const char* other : {".tallix-aB3xYz", ".tallix-4711", ".tallix--new-A", ".vorlex-1-new-A",
-                              "tallix-1-new-A", ".tallix-0-new-A"})
+                              "tallix-1-new-A", ".tallix-0-new-A", ".tallix-12.-old-A",
+                              ".tallix-12-oldA"})
         EXPECT_FALSE(pl_temporaryOwner(other, ".tallix-", pid)) << other;
 }
 

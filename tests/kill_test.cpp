@@ -2,7 +2,8 @@
 // the moment, every user file is as it was before the run or as the
 // complete run leaves it, and nothing else is left in the directory but,
 // from the instant a finished file was being renamed into place, a
-// temporary file named for the killed process, which the next run removes.
+// temporary file named for the killed process, which the next run puts
+// away.
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -279,7 +280,7 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
                 << name << " neither as it was nor complete";
         }
         if (left) {
-            // The next run removes what the killed one left.
+            // The next run puts away what the killed one left.
             ++leftovers;
             ASSERT_EQ(runKilled(book, dir, -1).exitCode, 0);
             for (const std::string& name : dir.list())
@@ -287,7 +288,7 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
         }
     }
     std::printf("%s: %d trials over %.3f s runs (seed %u): %d killed, %d finished, %d left a "
-                "temporary file that the next run removed\n",
+                "temporary file that the next run put away\n",
                 book.program, killed + finished, duration, seed, killed, finished, leftovers);
     EXPECT_GE(killed, TRIALS / 2);
 }
