@@ -29,6 +29,13 @@ using Files = std::map<std::string, std::string>;
 using Words = std::vector<std::string>;
 
 constexpr int TRIALS = 100;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' build runs some eight times slower: its books are a
+// quarter of the size, their runs still long enough to be killed anywhere.
+constexpr int SHRINK = 4;
+#else
+constexpr int SHRINK = 1;
+#endif
 
 std::string example(const std::string& name) {
     return e2e::readFile(std::string(QT_SOURCE_DIR) + "/examples/" + name);
@@ -144,13 +151,15 @@ Book makeBook(const std::string& program) {
     if (program.rfind("vorlex", 0) == 0) {
         book.prefix = ".vorlex-";
         for (const std::string& c : chapters)
-            book.before[c + ".QMK"] = line ? lineChapter(text, 2500) : structuredChapter(text, 350);
+            book.before[c + ".QMK"] =
+                line ? lineChapter(text, 2500 / SHRINK) : structuredChapter(text, 350 / SHRINK);
         book.before["BORING.NDX"] = example(line ? "line/BORING.NDX" : "BORING.NDX");
         book.args = chapters;
         book.args.insert(book.args.end(), {"-i", "BOOK", "-a"});
     } else {
         book.prefix = ".tallix-";
-        const int paragraphs = line ? 3000 : 1200; // about the same time in both builds
+        // About the same time in both builds.
+        const int paragraphs = (line ? 3000 : 1200) / SHRINK;
         for (size_t i = 0; i < chapters.size(); ++i)
             book.before[chapters[i] + ".QMK"] = numberedChapter(
                 text, int(i), paragraphs, int(chapters.size()) * paragraphs, line);
