@@ -106,6 +106,27 @@ TEST_P(Screen, TheFileDialogAndTheQuitDialog) {
     book.expectUntouched();
 }
 
+// The names the dialog took are checked against each other before anything
+// is read: an index named like an input would be written over it.
+TEST_P(Screen, AnIndexNamedLikeAnInputIsRefusedAfterTheDialog) {
+    Book book;
+    Terminal t(program() + " CHAP1 -i chap1.qmk", book.dir.path(), 80, 24, env());
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    for (const char* next : {"Input file 2:", "Index file:   CHAP1.QMK", "Boring words: BORING.NDX",
+                             "First page#:  1"}) {
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor(next)) << next << "\n" << t.screen();
+    }
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+    EXPECT_NE(t.screen().find("[if_getfiles] VORLEX ERROR: File used twice CHAP1.QMK."),
+              std::string::npos)
+        << t.screen();
+    EXPECT_EQ(t.exitCode(), 1);
+    EXPECT_TRUE(t.terminalRestored());
+    book.expectUntouched();
+}
+
 TEST_P(Screen, InterruptAndTerminationRestoreTheTerminal) {
     struct Case {
         int signal;
