@@ -77,6 +77,14 @@ unsigned newFileMode() {
     return 0666 & ~unsigned(mask);
 }
 
+// Whether two names are names of one file (a rename from one to the other
+// does nothing).
+bool sameFile(const std::string& a, const std::string& b) {
+    FileStatus sa, sb;
+    return pl_fs().status(a, sa) == 0 && pl_fs().status(b, sb) == 0 && sa.device == sb.device &&
+           sa.inode == sb.inode;
+}
+
 // Whether a replacement under way in this process holds a temporary file
 // of that entry name (in whichever directory: then it is kept).
 bool heldHere(const std::string& entry) {
@@ -100,10 +108,11 @@ void removeStale(const std::string& dir, const char* prefix) {
         bool gone = pid == long(::getpid()) ? !heldHere(name)
                                             : ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
         if (!gone) continue;
-        if (kind == OLD_KIND)
-            fs.rename(dir + "/" + name, dir + "/" + entry);
+        const std::string path = dir + "/" + name, backup = dir + "/" + entry;
+        if (kind == OLD_KIND && !sameFile(path, backup))
+            fs.rename(path, backup);
         else
-            fs.remove(dir + "/" + name);
+            fs.remove(path);
     }
 }
 
@@ -317,7 +326,8 @@ bool Replacement::commit(const std::string& backup) {
         return false;
     }
     unnamed_ = -1; // closed, and named
-    bool keep = !backup.empty() && backup != target_;
+    // A backup that is a second name of the previous file already keeps it.
+    bool keep = !backup.empty() && backup != target_ && !sameFile(target_, backup);
     bool previous = true; // a file was at the target
     if (keep) {
         int error = keepAside(backup);

@@ -74,6 +74,18 @@ TEST_F(Replace, BackupNamedLikeTheTargetIsAPlainReplacement) {
     EXPECT_EQ(dir.list(), (Names{"I.OLD"}));
 }
 
+// A backup that is a second name of the previous file already keeps it (a
+// rename between two names of one file would do nothing, and leave the
+// temporary name).
+TEST_F(Replace, ABackupThatIsASecondNameOfThePreviousFileKeepsIt) {
+    dir.write("D.QMK", "old\n");
+    ASSERT_EQ(link(file("D.QMK").c_str(), file("D.OLD").c_str()), 0);
+    ASSERT_TRUE(replace("D.QMK", "new\n", "D.OLD"));
+    EXPECT_EQ(read("D.QMK"), "new\n");
+    EXPECT_EQ(read("D.OLD"), "old\n");
+    EXPECT_EQ(dir.list(), (Names{"D.OLD", "D.QMK"}));
+}
+
 TEST_F(Replace, WithoutAPreviousFileAnOlderBackupGoes) {
     dir.write("I.OLD", "a backup of something else\n");
     ASSERT_TRUE(replace("I.NDX", "new\n", "I.OLD"));
@@ -164,6 +176,14 @@ TEST_F(Replace, AKilledWriterLeavesNothingOrWhatTheNextRemoves) {
         dir.write(".test-" + std::to_string(pid) + "-old-D.OLD", "old\n");
         ASSERT_TRUE(replace("E.QMK", "other\n", ""));
         EXPECT_EQ(read("D.QMK"), "new\n");
+        EXPECT_EQ(read("D.OLD"), "old\n");
+        EXPECT_EQ(dir.list(),
+                  (Names{".test-1-new-D.QMK", ".test-x12", "D.OLD", "D.QMK", "E.QMK"}));
+        // Killed before the new file took its place, the previous file's
+        // second name may already be one of the backup's: it just goes.
+        const std::string aside = ".test-" + std::to_string(pid) + "-old-D.OLD";
+        ASSERT_EQ(link(file("D.OLD").c_str(), file(aside).c_str()), 0);
+        ASSERT_TRUE(replace("E.QMK", "other\n", ""));
         EXPECT_EQ(read("D.OLD"), "old\n");
         EXPECT_EQ(dir.list(),
                   (Names{".test-1-new-D.QMK", ".test-x12", "D.OLD", "D.QMK", "E.QMK"}));

@@ -134,7 +134,7 @@ std::string numberedChapter(Text& text, int chapter, int paragraphs, int labels,
 }
 
 struct Book {
-    const char* program;
+    std::string program;
     Files before;
     Words args;
     const char* prefix; // of the program's temporary names
@@ -145,7 +145,7 @@ struct Book {
 // replaces the index and keeps the old one.
 Book makeBook(const std::string& program) {
     Text text(2024);
-    Book book{nullptr, {}, {}, nullptr};
+    Book book{program, {}, {}, nullptr};
     const bool line = program.back() == '3';
     Words chapters = {"CHAP1", "CHAP2", "CHAP3", "CHAP4"};
     if (program.rfind("vorlex", 0) == 0) {
@@ -167,10 +167,6 @@ Book makeBook(const std::string& program) {
         book.args = chapters;
         book.args.push_back("-THS");
     }
-    book.program = program == "vorlex"    ? "vorlex"
-                   : program == "vorlex3" ? "vorlex3"
-                   : program == "tallix"  ? "tallix"
-                                          : "tallix3";
     return book;
 }
 
@@ -291,14 +287,20 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
         if (left) {
             // The next run puts away what the killed one left.
             ++leftovers;
-            ASSERT_EQ(runKilled(book, dir, -1).exitCode, 0);
+            std::string was;
             for (const std::string& name : dir.list())
-                EXPECT_TRUE(names.count(name)) << name << " left after the next run";
+                was += " " + name;
+            Ending next = runKilled(book, dir, -1);
+            ASSERT_EQ(next.exitCode, 0);
+            for (const std::string& name : dir.list())
+                EXPECT_TRUE(names.count(name)) << name << " left after the next run (process "
+                                               << next.pid << ", killed " << ending.pid
+                                               << "), left by the killed one:" << was;
         }
     }
     std::printf("%s: %d trials over %.3f s runs (seed %u): %d killed, %d finished, %d left a "
                 "temporary file that the next run put away\n",
-                book.program, killed + finished, duration, seed, killed, finished, leftovers);
+                book.program.c_str(), killed + finished, duration, seed, killed, finished, leftovers);
     EXPECT_GE(killed, TRIALS / 2);
 }
 
