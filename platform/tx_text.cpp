@@ -109,8 +109,9 @@ size_t firstSpecial(const unsigned char* d, size_t n) {
 // the start of the next one, where its LF may be. False at the end.
 bool TextInput::refill() {
     while (!drained_) {
-        if (buffer_.size() < BLOCK + 1) buffer_.resize(BLOCK + 1);
-        unsigned char* d = buffer_.data();
+        // Every byte read is written before it is looked at: not cleared.
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(BLOCK + 1);
+        unsigned char* d = buffer_.get();
         size_t have = carriedCR_ ? 1 : 0;
         if (carriedCR_) d[0] = '\r';
         const size_t got = readRaw(d + have, BLOCK);
@@ -178,17 +179,33 @@ bool TextOutput::create(const std::string& name, LineEnd ends) {
 
 void TextOutput::attach(int fd, LineEnd ends) {
     close();
-    if (!buffer_) buffer_ = std::make_unique<char[]>(BLOCK);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(BLOCK);
     fd_ = fd;
     ends_ = ends;
     ok_ = true;
     used_ = 0;
+    unsynced_ = 0;
 }
 
 // Once a write has failed the rest is dropped: the file is lost anyway.
 void TextOutput::flush() {
-    if (ok_ && used_ > 0 && pl_fs().write(fd_, buffer_.get(), used_) != 0) ok_ = false;
+    if (used_ > 0) writeOut(buffer_.get(), used_);
     used_ = 0;
+}
+
+// A large file is put on the disk while the rest of it is being made: the
+// sync at its end then waits for little more than its last stretch.
+void TextOutput::writeOut(const char* bytes, std::size_t n) {
+    if (!ok_) return;
+    if (pl_fs().write(fd_, bytes, n) != 0) {
+        ok_ = false;
+        return;
+    }
+    unsynced_ += n;
+    if (unsynced_ >= WRITEBACK) {
+        pl_fs().startWriteback(fd_);
+        unsynced_ = 0;
+    }
 }
 
 // Whole stretches between line feeds at once; only a line feed of a CRLF
@@ -198,7 +215,7 @@ void TextOutput::write(std::string_view text) {
     // A block or more of a file whose line ends stay as they are goes to the
     // file as it stands, when nothing is held before it.
     if (ends_ == LineEnd::LF && used_ == 0 && text.size() >= BLOCK) {
-        if (ok_ && pl_fs().write(fd_, text.data(), text.size()) != 0) ok_ = false;
+        writeOut(text.data(), text.size());
         return;
     }
     while (!text.empty()) {

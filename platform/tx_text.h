@@ -73,7 +73,7 @@ class TextInput {
     bool inMemory_ = false;
     std::string bytes_; // the source in memory
     size_t pos_ = 0;    // bytes of it read so far
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_; // BLOCK + 1 bytes once first read
     const unsigned char* next_ = nullptr; // decoded bytes not yet read
     const unsigned char* end_ = nullptr;
     bool carriedCR_ = false; // a CR ended the last block: its line feed may follow
@@ -111,14 +111,18 @@ class TextOutput {
 
   private:
     static constexpr std::size_t BLOCK = 64 * 1024;
+    // Bytes written between two starts of the file's writeback.
+    static constexpr std::size_t WRITEBACK = 1024 * 1024;
 
     void putByte(char c) {
         if (used_ == BLOCK) flush();
         buffer_[used_++] = c;
     }
     void flush();
+    void writeOut(const char* bytes, std::size_t n);
 
     int fd_ = -1;
+    std::size_t unsynced_ = 0; // bytes written since the writeback last started
     LineEnd ends_ = LineEnd::LF;
     bool ok_ = true;
     std::unique_ptr<char[]> buffer_;
