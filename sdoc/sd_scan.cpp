@@ -28,6 +28,12 @@ bool isTagByte(unsigned char c) {
     return tagBytes.byte[c];
 }
 
+// A tag compared with a name: most tags are one byte, and the length alone
+// tells most of them apart.
+template <size_t N> bool is(std::string_view tag, const char (&name)[N]) {
+    return tag.size() == N - 1 && std::memcmp(tag.data(), name, N - 1) == 0;
+}
+
 // How the writer follows an E group: with a line end when another element
 // comes after it. The reader takes one line end after the group.
 enum class AfterE { None, WithLine, WithoutLine };
@@ -85,7 +91,7 @@ class Scanner {
                 std::string_view tag;
                 size_t q = p + 1;
                 if (!readTag(q, tag)) return false;
-                if (tag == "T") {
+                if (is(tag, "T")) {
                     same_ = lines == 1 && lastLine + 1 == p;
                     runAt = q;
                     return true;
@@ -177,10 +183,10 @@ class Scanner {
         size_t q = p_ + 1;
         std::string_view tag;
         if (!readTag(q, tag)) return false;
-        if (tag == "BOX" || tag == "N" || tag == "MCELL") return false;
-        if (tag == "F") {
+        if (is(tag, "BOX") || is(tag, "N") || is(tag, "MCELL")) return false;
+        if (is(tag, "F")) {
             if (!fontChange(at, q)) return false;
-        } else if (tag == "E") {
+        } else if (is(tag, "E")) {
             if (q + 1 >= n_ || b_[q + 1] != ')') return false;
             element(at);
             if (!stopped_) s_.ends += static_cast<char>(b_[q]);
@@ -189,7 +195,7 @@ class Scanner {
             if (line) ++q;
             afterE_ = line ? AfterE::WithLine : AfterE::WithoutLine;
         } else {
-            if (tag == "S")
+            if (is(tag, "S"))
                 stopAt(at);
             else
                 element(at);

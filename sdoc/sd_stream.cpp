@@ -138,7 +138,7 @@ bool SdStringOutput::writeBytes(const void* bytes, size_t n) {
 
 SdTextOutput::SdTextOutput(TextOutput& out) : out_(out) {
     try {
-        held_ = std::make_unique<unsigned char[]>(HELD);
+        held_ = std::make_unique_for_overwrite<unsigned char[]>(HELD);
     } catch (const std::bad_alloc&) {
         sd_outOfMemory();
     }

@@ -319,3 +319,10 @@ size_t sd_filledPars(const Block& block) {
 std::string_view sd_text(const BufRef& ref) {
     return ref ? ref->content() : std::string_view();
 }
+
+int sd_detail::effCharSlow(const BufRef& run, size_t pos) {
+    pos = pastShifts(run, pos);
+    if (sd_type(run, pos) != TX_CHAR) return 0;
+    if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
+    return runOf(run)->at(pos);
+}

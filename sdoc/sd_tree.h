@@ -396,6 +396,9 @@ inline size_t pastShifts(const BufRef& run, size_t pos) {
     return pos;
 }
 
+// sd_effChar past its common case.
+int effCharSlow(const BufRef& run, size_t pos);
+
 } // namespace sd_detail
 
 inline int sd_type(const BufRef& run, size_t pos) {
@@ -433,8 +436,5 @@ inline int sd_effChar(const BufRef& run, size_t pos) {
     const Buffer* b = sd_detail::runOf(run);
     if (b && pos + 1 < b->length() && b->data()[pos] > SD_MAXCODE && b->data()[pos + 2] != TX_S)
         return b->data()[pos];
-    pos = sd_detail::pastShifts(run, pos);
-    if (sd_type(run, pos) != TX_CHAR) return 0;
-    if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
-    return sd_detail::runOf(run)->at(pos);
+    return sd_detail::effCharSlow(run, pos);
 }

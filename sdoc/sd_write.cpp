@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -309,7 +310,27 @@ bool sd_writeBox(const Box& box, SdOutput& f) {
     return Writer(f).run(Frame{.kind = Frame::BOX, .box = &box});
 }
 
+namespace {
+
+// "(F n)" of every font a run can hold (a byte), made once: a run changes
+// font around every counter variable.
+struct FontGroups {
+    char text[256][8];
+    unsigned char size[256];
+    FontGroups() {
+        for (int font = 0; font < 256; ++font)
+            size[font] = static_cast<unsigned char>(
+                std::snprintf(text[font], sizeof text[font], "(F %d)", font));
+    }
+};
+
+} // namespace
+
 bool sd_writeFont(int font, SdOutput& f) {
+    if (font >= 0 && font < 256) {
+        static const FontGroups groups;
+        return f.write(groups.text[font], groups.size[font]);
+    }
     return f.print("(F ") && f.printNumber(font) && f.put(')');
 }
 
