@@ -27,12 +27,15 @@ namespace {
 // scan goes on, and replace it once at the end: a paragraph with many
 // variables costs what its length costs. Positions stay those of the old
 // run; after an edit the scan resumes at `resume()`.
+//
+// The old run stays as it is until `commit`, so its bytes are read
+// directly (SdRunBytes).
 class RunText : public VarEditText {
   public:
-    explicit RunText(const BufRef& run) : run_(run) {}
-    int charAt(long pos) const override { return sd_effChar(run_, size_t(pos)); }
+    explicit RunText(const BufRef& run) : run_(run), bytes_(run) {}
+    int charAt(long pos) const override { return bytes_.effChar(size_t(pos)); }
     long skip(long pos) const override { return long(nb_skip(run_, size_t(pos))); }
-    int fontAt(long pos) const override { return sd_font(run_, size_t(pos)); }
+    int fontAt(long pos) const override { return bytes_.font(size_t(pos)); }
     void remove(long from, long to) override {
         edited_ = true;
         copyTo(size_t(from));
@@ -67,6 +70,7 @@ class RunText : public VarEditText {
     }
 
     const BufRef& run_;
+    SdRunBytes bytes_;
     std::string edit_;  // the new run up to `copied_` of the old one
     size_t copied_ = 0; // bytes of the old run taken over or dropped
     bool edited_ = false;

@@ -438,3 +438,36 @@ inline int sd_effChar(const BufRef& run, size_t pos) {
         return b->data()[pos];
     return sd_detail::effCharSlow(run, pos);
 }
+
+// The bytes of a run that a walk reads many times while it stays unchanged:
+// the common cases of sd_effChar and sd_font without the checks of the
+// buffer each call, the others through them.
+class SdRunBytes {
+  public:
+    explicit SdRunBytes(const BufRef& run) : run_(run) {
+        if (const Buffer* b = sd_detail::runOf(run)) {
+            d_ = b->data();
+            n_ = b->length();
+        }
+    }
+    // sd_effChar(run, pos): a character element with no shift after it is
+    // its character (the byte after a buffer's last is always there, a
+    // NUL); any element but a shift (or the code of a character) is none.
+    int effChar(size_t pos) const {
+        if (pos >= n_) return 0;
+        const unsigned char c = d_[pos];
+        if (c > SD_MAXCODE && pos + 1 < n_ && d_[pos + 2] != TX_S) return c;
+        if (c <= SD_MAXCODE && c != TX_S && c != TX_CHAR) return 0;
+        return sd_effChar(run_, pos);
+    }
+    // sd_font(run, pos): a character element gives its font byte.
+    int font(size_t pos) const {
+        if (pos < n_ && pos + 1 < n_ && d_[pos] > SD_MAXCODE) return d_[pos + 1];
+        return sd_font(run_, pos);
+    }
+
+  private:
+    const BufRef& run_;
+    const unsigned char* d_ = nullptr;
+    size_t n_ = 0;
+};
