@@ -20,6 +20,8 @@
 
 namespace tallix {
 
+bool structuredShortcuts = true;
+
 namespace {
 
 // The characters of a paragraph run as counter variables see them. Edits
@@ -289,7 +291,7 @@ namespace {
 // at a time, without a call each.
 size_t pastPlainChars(const BufRef& run, size_t pos) {
     const Buffer* b = run.get();
-    if (!b || b->fixed() || !b->hasStorage()) return pos;
+    if (!structuredShortcuts || !b || b->fixed() || !b->hasStorage()) return pos;
     size_t past = sd_pastCharsOutside(b->data(), b->length(), pos, counterFont);
     // The character before a shift is joined to what follows it.
     if (past > pos && b->at(past) == TX_S) past -= 2;
@@ -437,6 +439,14 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     SdParScan& scan = doc.scan;
     sd_scanPar(begin, end, counterFont, scan);
     if (!scan.plain || (out && !scan.same)) return false;
+    // A rest that is the whole run may be left empty by numbering; the
+    // writer then leaves out the run's T group, and the line end before it.
+    static constexpr std::string_view runOpening = "\n(T ";
+    const bool wholeRun = out && scan.stopped && scan.restIsRun;
+    if (wholeRun && (scan.copyEnd < runOpening.size() ||
+                     std::memcmp(begin + scan.copyEnd - runOpening.size(), runOpening.data(),
+                                 runOpening.size()) != 0))
+        return false;
     const bool entries = out && toc && !settings.tocCounters.empty();
     if (entries && !scan.restIsRun) {
         for (char letter : settings.tocCounters)
@@ -448,7 +458,9 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
         for (char ch : scan.ends)
             countEnd(static_cast<unsigned char>(ch));
     }
-    if (out) {
+    if (wholeRun) {
+        doc.held.assign(reinterpret_cast<const char*>(begin), scan.copyEnd);
+    } else if (out) {
         out->print("(PAR ");
         out->write(begin, scan.stopped ? scan.copyEnd : scan.end);
     }
@@ -461,6 +473,15 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     sd_readRunRest(doc.rest, doc.in, scan.readFont);
     doc.in.get(); // the paragraph's close, which the scan found after the run
     numberRun(doc.rest, doc.header, doc.pass);
+    if (wholeRun) {
+        out->print("(PAR ");
+        if (sd_type(doc.rest, 0) == TX_END) {
+            out->write(doc.held.data(), doc.held.size() - runOpening.size());
+            out->print(")\n");
+            return true;
+        }
+        out->print(doc.held);
+    }
     if (out) {
         sd_writeRunRest(doc.rest, *out, scan.writeFont);
         out->print(")\n");

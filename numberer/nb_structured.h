@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "numberer/nb_build.h"
 #include "sdoc/sd_scan.h"
@@ -14,6 +15,13 @@
 #include "sdoc/sd_tree.h"
 
 namespace tallix {
+
+// The pass's shortcuts: paragraphs numbered from the input's bytes where a
+// scan shows they may be (numberScannedPar), and plain characters passed
+// over in bulk by the walk of numberRun. Off, every paragraph is read as a
+// tree and every element walked; the result is the same, and tests compare
+// the two.
+extern bool structuredShortcuts;
 
 // One open input document of a pass.
 struct PassDocument {
@@ -25,9 +33,10 @@ struct PassDocument {
     bool cut = false;    // the input ended inside a group
     // Paragraphs that allow it are numbered by scanning their bytes
     // (numberScannedPar); tests turn it off to compare with the tree.
-    bool scanning = true;
+    bool scanning = structuredShortcuts;
     SdParScan scan = {}; // the last scan, and the run it left to read, kept for their storage
     BufRef rest = {};
+    std::string held = {}; // the bytes before a rest that is the whole run
 };
 
 // Copies the document up to and including the opening of its next BLOCK

@@ -83,9 +83,26 @@ bool takeFontNumber(SdInput& f, int& font) {
     return true;
 }
 
+// A tag of one byte and the blank that ends it, taken from the input's
+// window in one go: what sd_readTag would take and store. False, with
+// nothing taken, for any other tag.
+bool takeShortTag(SdInput& f, char* tag) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    f.window(begin, end);
+    if (end - begin < 2 || begin[1] != ' ') return false;
+    const unsigned char c = begin[0];
+    if (c == 0 || c == ')' || c == '\\' || sd_isWhite(c)) return false;
+    tag[0] = static_cast<char>(c);
+    tag[1] = '\0';
+    f.consume(2);
+    return true;
+}
+
 int readRunGroup(TextRun& run, int& font, SdInput& f, int depth) {
     char tag[SD_TAGLEN];
-    sd_readTag(f, tag, SD_TAGLEN);
+    // Font changes and page ends, the groups of most runs, have such tags.
+    if (!takeShortTag(f, tag)) sd_readTag(f, tag, SD_TAGLEN);
     if (isTag(tag, "F")) {
         if (takeFontNumber(f, font)) return 1;
         sd_readNumber(f, font);
