@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -302,7 +301,49 @@ bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit) {
     return Writer(f).run(Frame{.kind = Frame::RUN, .run = &run, .limit = limit});
 }
 
+namespace {
+
+// A rest made of character elements alone up to its end, as most rests are
+// (a counter's number and the text after it): written in one loop, each
+// character as writeChar writes it, without the writer's frames. False,
+// with nothing written, for any other run.
+bool writeCharsAlone(const BufRef& run, SdOutput& f, int font) {
+    const Buffer* b = sd_detail::runOf(run);
+    if (!b) return false;
+    const unsigned char* d = b->data();
+    const size_t n = b->length();
+    if (n % 2 != 1 || d[n - 1] != TX_END) return false;
+    for (size_t pos = 0; pos + 1 < n; pos += 2)
+        if (d[pos] <= SD_MAXCODE) return false;
+    unsigned char bare[256];
+    for (size_t pos = 0; pos + 1 < n;) {
+        // Long stretches that need neither a font change nor an escape in
+        // bulk; most rests are a few characters, put one at a time.
+        if (n - pos > 32) {
+            const size_t k = sd_gatherChars(d, std::min(n, pos + 2 * sizeof bare), pos, font, bare);
+            if (k > 0) {
+                f.write(bare, k);
+                pos += 2 * k;
+                continue;
+            }
+        }
+        const int c = d[pos];
+        if (c != ' ' && d[pos + 1] != font) {
+            font = d[pos + 1];
+            sd_writeFont(font, f);
+        }
+        if (c == '\\' || c == '(' || c == ')') f.put('\\');
+        f.put(c);
+        pos += 2;
+    }
+    f.put(')');
+    return true;
+}
+
+} // namespace
+
 bool sd_writeRunRest(const BufRef& run, SdOutput& f, int font) {
+    if (writeCharsAlone(run, f, font)) return !f.failed();
     return Writer(f).run(Frame{.kind = Frame::RUN, .run = &run, .font = font, .started = true});
 }
 
@@ -318,9 +359,17 @@ struct FontGroups {
     char text[256][8];
     unsigned char size[256];
     FontGroups() {
-        for (int font = 0; font < 256; ++font)
-            size[font] = static_cast<unsigned char>(
-                std::snprintf(text[font], sizeof text[font], "(F %d)", font));
+        for (int font = 0; font < 256; ++font) {
+            char* p = text[font];
+            *p++ = '(';
+            *p++ = 'F';
+            *p++ = ' ';
+            if (font >= 100) *p++ = char('0' + font / 100);
+            if (font >= 10) *p++ = char('0' + font / 10 % 10);
+            *p++ = char('0' + font % 10);
+            *p++ = ')';
+            size[font] = static_cast<unsigned char>(p - text[font]);
+        }
     }
 };
 
