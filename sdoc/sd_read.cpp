@@ -164,17 +164,48 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
     return true;
 }
 
-// The plain characters at the front of the input's window, appended as the
-// loop of readRun would append them, but in one go. (White space is left
-// to the loop, which reads it as a blank.)
-void copyPlain(TextRun& run, int font, SdInput& f) {
+// The elements at the front of the input's window that most runs are made
+// of, appended as the loop of readRun (and readRunGroup, readRunEscape)
+// would append them, without a call each: plain characters, blanks, font
+// changes as the writer writes them, and escape pairs that stand for a
+// character. Stops, with the bytes taken consumed, at the first byte that
+// begins anything else (a close among them).
+void takeCommon(TextRun& run, int& font, SdInput& f) {
     const unsigned char* begin;
     const unsigned char* end;
     f.window(begin, end);
-    const size_t n = static_cast<size_t>(sd_findSpecial(begin, end) - begin);
-    if (n == 0) return;
-    sd_spreadChars(run.extend(2 * n), begin, n, static_cast<unsigned char>(font & 0xFF));
-    f.consume(n);
+    const unsigned char* p = begin;
+    while (p < end) {
+        const unsigned char* q = sd_findSpecial(p, end);
+        if (q > p) {
+            sd_spreadChars(run.extend(2 * size_t(q - p)), p, size_t(q - p),
+                           static_cast<unsigned char>(font & 0xFF));
+            p = q;
+            if (p == end) break;
+        }
+        const unsigned char c = *p;
+        if (sd_isWhite(c)) {
+            run.appendChar(' ', font & 0xFF);
+            ++p;
+        } else if (c == '\\' && end - p >= 2 && p[1] > SD_MAXCODE && p[1] != 'c' && p[1] != 'h' &&
+                   p[1] != 'H') {
+            run.appendChar(p[1], font & 0xFF);
+            p += 2;
+        } else if (c == '(' && end - p >= 5 && p[1] == 'F' && p[2] == ' ' && isDigit(p[3])) {
+            // What takeShortTag and takeFontNumber take: up to five digits
+            // and the close.
+            const unsigned char* d = p + 3;
+            unsigned value = 0;
+            for (; d < end && d - (p + 3) < 5 && isDigit(*d); ++d)
+                value = (value * 10 + unsigned(*d - '0')) & 0xFFFF;
+            if (d == end || *d != ')') break;
+            font = static_cast<int16_t>(value);
+            p = d + 1;
+        } else {
+            break;
+        }
+    }
+    f.consume(size_t(p - begin));
 }
 
 // The buffer of exactly class T that `ref` alone holds, emptied, so that a
@@ -203,7 +234,7 @@ int readRun(BufRef& ref, SdInput& f, int depth, int font) {
     if (!run) run = sd_create<TextRun>(ref);
     int done = 1;
     for (;;) {
-        copyPlain(*run, font, f);
+        takeCommon(*run, font, f);
         int c = f.get();
         if (c == SD_EOF) {
             done = 0;

@@ -553,7 +553,7 @@ TEST(SdReadFuzz, BulkPathsReadAsByteByByte) {
         "BOX ", "(BOX (DIM 1 2)", "N ", "(N ", "MCELL L 2)", "\\(", "\\c", "\\h",
         "a",   "text of a run ", std::string(40, 'x'), "\x01", "\xff", std::string(1, '\0'),
         "(F 2)E(F 1)", "(E S)\n", "\\ ", "( ", "() ", "(\\ ", "(\t ", "(x ", "(F",
-        std::string("(\0 ", 3),
+        std::string("(\0 ", 3), "(F 123456)x", "(F 65795)x", "(F 00002)x",
     };
     std::mt19937 rng(1616);
     for (int round = 0; round < 6000; ++round) {
