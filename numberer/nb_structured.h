@@ -17,10 +17,11 @@
 namespace tallix {
 
 // The pass's shortcuts: paragraphs numbered from the input's bytes where a
-// scan shows they may be (numberScannedPar), and plain characters passed
-// over in bulk by the walk of numberRun. Off, every paragraph is read as a
-// tree and every element walked; the result is the same, and tests compare
-// the two.
+// scan shows they may be (numberScannedPar), plain characters passed over
+// in bulk by the walk of numberRun and counted from the run's bytes when a
+// table-of-contents entry is cut. Off, every paragraph is read as a tree
+// and every element walked; the result is the same, and tests compare the
+// two.
 extern bool structuredShortcuts;
 
 // One open input document of a pass.

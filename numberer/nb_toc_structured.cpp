@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numberer/nb_structured.h"
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
 
@@ -22,7 +23,18 @@ EntryCut cutRun(const BufRef& run, long limit) {
     EntryCut cut;
     long count = 0;
     size_t pos = 0;
+    // Most elements are characters with no shift after them, each counting
+    // once: read from the run's bytes (the byte after its last is a NUL).
+    const Buffer* b = structuredShortcuts ? sd_detail::runOf(run) : nullptr;
+    const unsigned char* d = b ? b->data() : nullptr;
+    const size_t n = b ? b->length() : 0;
     while (sd_type(run, pos) != TX_END && count < limit) {
+        if (pos + 1 < n && d[pos] > SD_MAXCODE && d[pos + 2] != TX_S) {
+            ++count;
+            pos += 2;
+            cut.any = true;
+            continue;
+        }
         int type = sd_type(run, pos);
         size_t next = sd_next(run, pos);
         if (type == TX_BOX) {
