@@ -9,8 +9,19 @@
 
 namespace {
 
+// The bytes that end a stretch of plain characters (as sd_findSpecial
+// finds them), looked up: the scan asks for every stretch's first bytes.
+struct SpecialBytes {
+    bool byte[256] = {};
+    SpecialBytes() {
+        for (int c = 0; c < 256; ++c)
+            byte[c] = c <= SD_MAXCODE || c == '(' || c == ')' || c == '\\';
+    }
+};
+const SpecialBytes specialBytes;
+
 bool isSpecial(unsigned char c) {
-    return c <= SD_MAXCODE || c == '(' || c == ')' || c == '\\';
+    return specialBytes.byte[c];
 }
 
 // The bytes that sd_readTag stores and the writer's opening writes as they
