@@ -473,16 +473,15 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     sd_readRunRest(doc.rest, doc.in, scan.readFont);
     doc.in.get(); // the paragraph's close, which the scan found after the run
     numberRun(doc.rest, doc.header, doc.pass);
-    if (wholeRun) {
+    if (wholeRun && sd_type(doc.rest, 0) == TX_END) {
         out->print("(PAR ");
-        if (sd_type(doc.rest, 0) == TX_END) {
-            out->write(doc.held.data(), doc.held.size() - runOpening.size());
-            out->print(")\n");
-            return true;
+        out->write(doc.held.data(), doc.held.size() - runOpening.size());
+        out->print(")\n");
+    } else if (out) {
+        if (wholeRun) {
+            out->print("(PAR ");
+            out->print(doc.held);
         }
-        out->print(doc.held);
-    }
-    if (out) {
         sd_writeRunRest(doc.rest, *out, scan.writeFont);
         out->print(")\n");
     }
