@@ -438,6 +438,12 @@ bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     doc.in.window(begin, end);
     SdParScan& scan = doc.scan;
     sd_scanPar(begin, end, counterFont, scan);
+    // A paragraph that the input's block cuts is scanned again with the
+    // rest of it.
+    if (scan.cut && doc.in.widen()) {
+        doc.in.window(begin, end);
+        sd_scanPar(begin, end, counterFont, scan);
+    }
     if (!scan.plain || (out && !scan.same)) return false;
     // A rest that is the whole run may be left empty by numbering; the
     // writer then leaves out the run's T group, and the line end before it.

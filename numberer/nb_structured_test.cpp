@@ -163,8 +163,11 @@ class StructuredBook {
              : pick(2) ? "(FONT 1 STANDARD 3 COUNTER 2 ITALIC)\n"
                        : "(FONT 1 STANDARD 2 counter)\n";
         s += pick(2) ? "(DOC (PGSTART " + std::to_string(pick(9)) + "))\n" : "(DOC )\n";
-        if (pick(4) == 0) s += "(HEADER " + block(2) + ")\n";
-        s += "(MAIN " + block(pick(10) == 0 ? 800 : 1 + pick(60)) + ")\n";
+        // A large document crosses the reader's blocks, often inside a
+        // paragraph: it holds none of the variables that end a run early.
+        big_ = pick(8) == 0;
+        if (pick(4) == 0 && !big_) s += "(HEADER " + block(2) + ")\n";
+        s += "(MAIN " + block(big_ ? 1000 : 1 + pick(60)) + ")\n";
         if (pick(5) == 0) s += "(FOOTER " + block(1) + ")\n";
         if (pick(6) == 0) s = crlf(s);
         if (pick(3) == 0) damage(s);
@@ -217,7 +220,9 @@ class StructuredBook {
         // Old numbers that clash and cases 25 to 28 (unexpected text in a
         // variable) end the run: rarer than the others.
         int kind = pick(44);
-        if ((kind == 22 || (kind >= 25 && kind <= 28)) && pick(6) != 0) kind = 40;
+        if ((kind == 22 || (kind >= 25 && kind <= 28)) && (big_ || pick(6) != 0)) kind = 40;
+        // Chapters and sections among page ends clash with the old numbers.
+        if ((kind == 17 || kind == 18) && big_) kind = 19;
         switch (kind) {
         case 0:
             return "\\\\";
@@ -284,9 +289,10 @@ class StructuredBook {
     std::string paragraph() {
         std::string s = "(PAR " + head();
         // Mostly a blank between tokens: variables that touch read as one,
-        // which often ends the run.
+        // and digits right after a variable as its old number, which often
+        // ends the run.
         for (int i = 0, n = pick(8); i < n; ++i)
-            s += (i > 0 && pick(8) != 0 ? " " : "") + token();
+            s += (i > 0 && (big_ || pick(8) != 0) ? " " : "") + token();
         s += ")";
         if (pick(30) == 0) s += "\n(X tail)";
         return s + ")\n";
@@ -321,7 +327,8 @@ class StructuredBook {
     }
 
     std::mt19937 rng_;
-    int defined_ = 0; // labels defined so far
+    int defined_ = 0;  // labels defined so far
+    bool big_ = false; // the document is large
 };
 
 // Everything a run leaves: each file of its directory, its messages and

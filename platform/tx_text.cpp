@@ -112,32 +112,55 @@ bool TextInput::refill() {
         // Every byte read is written before it is looked at: not cleared.
         if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(BLOCK + 1);
         unsigned char* d = buffer_.get();
-        size_t have = carriedCR_ ? 1 : 0;
-        if (carriedCR_) d[0] = '\r';
-        const size_t got = readRaw(d + have, BLOCK);
-        have += got;
-        if (got < BLOCK) drained_ = true; // short only at the end or on a failure
-        carriedCR_ = false;
-        // Bytes before the first CR or Ctrl-Z stay where they are.
-        size_t out = firstSpecial(d, have);
-        for (size_t in = out; in < have; ++in) {
-            const unsigned char c = d[in];
-            if (c == TX_CTRLZ) {
-                drained_ = true;
-                break;
-            }
-            if (c == '\r' && in + 1 == have && !drained_) {
-                carriedCR_ = true;
-                break;
-            }
-            if (c == '\r' && in + 1 < have && d[in + 1] == '\n') continue;
-            d[out++] = c;
-        }
+        const size_t out = readAndDecode(d, 0);
         next_ = d;
         end_ = d + out;
         if (out > 0) return true;
     }
     return false;
+}
+
+// After the `keep` decoded bytes at d: the CR carried over, then as many
+// bytes as the block has room for, read and decoded in place. Returns the
+// decoded bytes there are at d in all.
+size_t TextInput::readAndDecode(unsigned char* d, size_t keep) {
+    size_t have = keep;
+    if (carriedCR_) d[have++] = '\r';
+    const size_t room = BLOCK - keep;
+    const size_t got = readRaw(d + have, room);
+    have += got;
+    if (got < room) drained_ = true; // short only at the end or on a failure
+    carriedCR_ = false;
+    // Bytes before the first CR or Ctrl-Z stay where they are.
+    size_t out = keep + firstSpecial(d + keep, have - keep);
+    for (size_t in = out; in < have; ++in) {
+        const unsigned char c = d[in];
+        if (c == TX_CTRLZ) {
+            drained_ = true;
+            break;
+        }
+        if (c == '\r' && in + 1 == have && !drained_) {
+            carriedCR_ = true;
+            break;
+        }
+        if (c == '\r' && in + 1 < have && d[in + 1] == '\n') continue;
+        d[out++] = c;
+    }
+    return out;
+}
+
+bool TextInput::extendBlock(const unsigned char* unread, const unsigned char*& begin,
+                            const unsigned char*& end) {
+    unsigned char* d = buffer_.get();
+    if (!d || drained_ || pushed_ != EOF || next_ != end_ || unread < d || unread > end_)
+        return false;
+    const size_t keep = size_t(end_ - unread);
+    if (keep >= BLOCK / 2) return false;
+    std::memmove(d, unread, keep);
+    const size_t out = readAndDecode(d, keep);
+    begin = d;
+    end = next_ = end_ = d + out;
+    return true;
 }
 
 bool TextInput::takeBlock(const unsigned char*& begin, const unsigned char*& end) {

@@ -55,6 +55,14 @@ class TextInput {
     bool takeBlock(const unsigned char*& begin, const unsigned char*& end);
     // Makes the bytes of the last block from `unread` to its end unread.
     void giveBack(const unsigned char* unread, const unsigned char* end);
+    // For a reader that needs more bytes in one piece: the bytes of the
+    // last block handed over from `unread` to its end move to the front of
+    // the block and are followed by as many newly decoded bytes as fit;
+    // [begin, end) is then all of them, handed over as a block. False, with
+    // nothing changed, when the source has ended, a pushed-back byte waits,
+    // or the bytes to keep are half a block or more.
+    bool extendBlock(const unsigned char* unread, const unsigned char*& begin,
+                     const unsigned char*& end);
 
   private:
     static constexpr size_t BLOCK = 64 * 1024;
@@ -65,6 +73,7 @@ class TextInput {
         return c;
     }
     bool refill();
+    size_t readAndDecode(unsigned char* d, size_t keep);
     size_t readRaw(unsigned char* to, size_t n);
 
     int fd_ = -1;

@@ -65,10 +65,18 @@ class Scanner {
         if (!run()) return;
         // The run's close must close the paragraph too: a tail is kept by
         // the reader, and written after a line end.
-        if (p_ >= n_ || b_[p_] != ')') return;
+        if (p_ >= n_) {
+            ranOut();
+            return;
+        }
+        if (b_[p_] != ')') return;
         s_.end = p_ + 1;
         s_.plain = true;
     }
+
+    // Whether the bytes ended before the paragraph did (more of them might
+    // make it plain).
+    bool cut() const { return cut_; }
 
   private:
     // Paragraphs in a row mostly have the same head: bytes equal to the
@@ -111,6 +119,11 @@ class Scanner {
                 p = q;
             }
         }
+        return ranOut();
+    }
+
+    bool ranOut() {
+        cut_ = true;
         return false;
     }
 
@@ -120,7 +133,8 @@ class Scanner {
         const size_t start = q;
         while (q < n_ && isTagByte(b_[q]) && q - start < SD_TAGLEN - 1)
             ++q;
-        if (q == start || q >= n_ || b_[q] != ' ') return false;
+        if (q >= n_) return ranOut();
+        if (q == start || b_[q] != ' ') return false;
         tag = std::string_view(reinterpret_cast<const char*>(b_) + start, q - start);
         ++q;
         return true;
@@ -138,7 +152,7 @@ class Scanner {
                 return q <= n_;
             }
         }
-        return false;
+        return ranOut();
     }
 
     // The run's elements up to its close (left at p_).
@@ -153,7 +167,7 @@ class Scanner {
                 plainChars(p_, q);
                 p_ = q;
             } else if (c == '\\') {
-                if (p_ + 1 >= n_) return false;
+                if (p_ + 1 >= n_) return ranOut();
                 escape(b_[p_ + 1]);
                 p_ += 2;
             } else if (c == '\t' || c == '\n') {
@@ -167,7 +181,7 @@ class Scanner {
                 return false;
             }
         }
-        return false;
+        return ranOut();
     }
 
     bool endOfRun() {
@@ -198,7 +212,8 @@ class Scanner {
         if (is(tag, "F")) {
             if (!fontChange(at, q)) return false;
         } else if (is(tag, "E")) {
-            if (q + 1 >= n_ || b_[q + 1] != ')') return false;
+            if (q + 1 >= n_) return ranOut();
+            if (b_[q + 1] != ')') return false;
             element(at);
             if (!stopped_) s_.ends += static_cast<char>(b_[q]);
             q += 2;
@@ -222,7 +237,8 @@ class Scanner {
         unsigned v = 0;
         while (q < n_ && b_[q] >= '0' && b_[q] <= '9' && q - digits < 5)
             v = v * 10 + unsigned(b_[q++] - '0');
-        if (q == digits || q >= n_ || b_[q] != ')') return false;
+        if (q >= n_) return ranOut();
+        if (q == digits || b_[q] != ')') return false;
         ++q;
         const int font = int(v & 0xFF);
         // As the writer writes it: the font's own digits.
@@ -321,15 +337,18 @@ class Scanner {
     size_t pendingAt_ = 0;        // where the first of them begins
     AfterE afterE_ = AfterE::None;
     size_t elements_ = 0;
+    bool cut_ = false;
 };
 
 } // namespace
 
 void sd_scanPar(const unsigned char* begin, const unsigned char* end, int watch, SdParScan& scan) {
-    scan.plain = scan.same = scan.stopped = scan.restIsRun = false;
+    scan.plain = scan.same = scan.stopped = scan.restIsRun = scan.cut = false;
     scan.restAt = scan.copyEnd = scan.end = 0;
     scan.readFont = scan.writeFont = 1;
     scan.ends.clear();
     scan.watched.reset();
-    Scanner(begin, size_t(end - begin), watch, scan).paragraph();
+    Scanner scanner(begin, size_t(end - begin), watch, scan);
+    scanner.paragraph();
+    scan.cut = !scan.plain && scanner.cut();
 }

@@ -23,6 +23,9 @@ struct SdParScan {
     // box, note or MCELL element and is followed directly by the
     // paragraph's close. Nothing else below holds without it.
     bool plain = false;
+    // Not plain only because the bytes ended before the paragraph did: a
+    // scan of more of them may find it plain.
+    bool cut = false;
     // Written back, the paragraph (or, with `stopped`, everything before
     // `copyEnd`) gives exactly the bytes scanned.
     bool same = false;

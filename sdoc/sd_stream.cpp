@@ -35,6 +35,17 @@ int SdInput::nextWindow() {
     return *begin;
 }
 
+bool SdInput::widen() {
+    // A pushed-back byte has a window of its own: nothing to widen.
+    if (inPush_ || !next_) return false;
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+    if (!extend(next_, begin, end)) return false;
+    next_ = begin;
+    end_ = end;
+    return true;
+}
+
 void SdInput::unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const {
     pushed = inPush_ && next_ < end_ ? pushed_ : SD_EOF;
     begin = inPush_ ? savedNext_ : next_;

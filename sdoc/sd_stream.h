@@ -35,10 +35,24 @@ class SdInput {
         end = end_;
     }
     void consume(size_t n) { next_ += n; }
+    // For a reader that needs the bytes ahead in one piece: makes the
+    // window hold more of them after those it holds, when the source can
+    // (the window's bytes may move); false, with the window as it was, when
+    // it cannot.
+    bool widen();
 
   protected:
     // The source's next bytes, valid until the next call; false at the end.
     virtual bool fill(const unsigned char*& begin, const unsigned char*& end) = 0;
+    // The bytes of the last `fill` from `unread` on, followed by more of
+    // the source's, as one window; false when the source cannot.
+    virtual bool extend(const unsigned char* unread, const unsigned char*& begin,
+                        const unsigned char*& end) {
+        (void)unread;
+        (void)begin;
+        (void)end;
+        return false;
+    }
     // The bytes taken from `fill` but not yet read, for a source to give
     // back when it stops: `pushed` (or SD_EOF), then [begin, end).
     void unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const;
@@ -94,6 +108,10 @@ class SdTextInput : public SdInput {
   protected:
     bool fill(const unsigned char*& begin, const unsigned char*& end) override {
         return in_.takeBlock(begin, end);
+    }
+    bool extend(const unsigned char* unread, const unsigned char*& begin,
+                const unsigned char*& end) override {
+        return in_.extendBlock(unread, begin, end);
     }
 
   private:
