@@ -50,11 +50,12 @@ prepare() { # NAME BOOK
     *) rm -f "$2/BOOK.NDX" "$2/BOOK.OLD"; echo "$2" ;;
     esac
 }
-# Seconds of one turn of NAME on BOOK.
+# Seconds of one turn of NAME on BOOK. Messages go where the output goes:
+# the numberers warn of the bench book's unresolved references.
 turn() {
     local dir t0 t1; dir=$(prepare "$1" "$2")
     t0=$(now)
-    (cd "$dir" && eval "${pin[*]} $(command_of "$1")" >/dev/null)
+    (cd "$dir" && eval "${pin[*]} $(command_of "$1")" >/dev/null 2>&1)
     t1=$(now)
     calc "$t1 - $t0"
 }
@@ -62,7 +63,7 @@ turn() {
 peak() {
     local dir; dir=$(prepare "$1" "$2")
     if [ -x /usr/bin/time ]; then
-        (cd "$dir" && eval "/usr/bin/time -f %M -o $work/peak $(command_of "$1")" >/dev/null) &&
+        (cd "$dir" && eval "/usr/bin/time -f %M -o $work/peak $(command_of "$1")" >/dev/null 2>&1) &&
             cat "$work/peak"
     else
         echo "?"

@@ -21,18 +21,21 @@ uint32_t bit(const Counter& c) {
 
 } // namespace
 
+// Walks visit each counter once (the letters seen are marked), so a stack
+// of 26 holds every counter still to visit.
 bool Counter::reaches(const Counter& other) const {
     uint32_t seen = bit(*this);
-    std::vector<const Counter*> pending{this};
-    while (!pending.empty()) {
-        const Counter* c = pending.back();
-        pending.pop_back();
+    const Counter* pending[26];
+    pending[0] = this;
+    int n = 1;
+    while (n > 0) {
+        const Counter* c = pending[--n];
         if (c == &other) return true;
         for (int i = 0; i < c->children.count(); ++i) {
             const Counter* child = c->children.at(i);
             if (!(seen & bit(*child))) {
                 seen |= bit(*child);
-                pending.push_back(child);
+                pending[n++] = child;
             }
         }
     }
@@ -43,16 +46,17 @@ void Counter::set(int16_t v) {
     value = v;
     // Each nested counter once, however many paths lead to it.
     uint32_t seen = bit(*this);
-    std::vector<Counter*> pending{this};
-    while (!pending.empty()) {
-        Counter* c = pending.back();
-        pending.pop_back();
+    Counter* pending[26];
+    pending[0] = this;
+    int n = 1;
+    while (n > 0) {
+        Counter* c = pending[--n];
         for (int i = 0; i < c->children.count(); ++i) {
             Counter* child = c->children.at(i);
             if (seen & bit(*child)) continue;
             seen |= bit(*child);
             child->value = child->resetValue;
-            pending.push_back(child);
+            pending[n++] = child;
         }
     }
 }
@@ -63,13 +67,13 @@ void Counter::reset(int16_t v) {
 }
 
 NumList Counter::numbers() const {
-    std::vector<int16_t> levels;
-    const Counter* c = this;
-    for (int n = 0; c && n < MAXLEVELS; ++n, c = c->parent)
-        levels.push_back(c->value);
+    const Counter* chain[MAXLEVELS];
+    int n = 0;
+    for (const Counter* c = this; c && n < MAXLEVELS; c = c->parent)
+        chain[n++] = c;
     NumList list;
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
-        list = NumList(*it, list);
+    while (n > 0)
+        list = NumList(chain[--n]->value, list);
     return list;
 }
 
@@ -209,22 +213,43 @@ int16_t wrap(long v) {
 
 } // namespace
 
-std::string formatValue(char style, char separator, int16_t v) {
-    std::string text(1, separator);
-    if (v == 0) return text + "0";
-    if (v < 0) return text + unsignedDecimal(v);
+namespace {
+
+void appendValue(std::string& text, char style, char separator, int16_t v) {
+    text += separator;
+    if (v == 0) {
+        text += '0';
+        return;
+    }
+    if (v < 0) {
+        text += unsignedDecimal(v);
+        return;
+    }
     switch (style) {
     case 'A':
-        return text + letters(v, 'A');
+        text += letters(v, 'A');
+        break;
     case 'a':
-        return text + letters(v, 'a');
+        text += letters(v, 'a');
+        break;
     case 'I':
-        return text + roman(v, true);
+        text += roman(v, true);
+        break;
     case 'i':
-        return text + roman(v, false);
+        text += roman(v, false);
+        break;
     default:
-        return text + decimal(v);
+        text += decimal(v);
+        break;
     }
+}
+
+} // namespace
+
+std::string formatValue(char style, char separator, int16_t v) {
+    std::string text;
+    appendValue(text, style, separator, v);
+    return text;
 }
 
 namespace {
@@ -300,8 +325,17 @@ int16_t parseValue(char style, const std::string& text) {
 
 namespace {
 
+// isPrefix(list, c.numbers()), without building the numbers.
+bool beginsNumbers(const NumList& list, const Counter& c) {
+    const Counter* level = &c;
+    int n = 0;
+    for (NumList rest = list; !rest.empty(); rest = rest.tail(), level = level->parent, ++n)
+        if (!level || n == MAXLEVELS || rest.head() != level->value) return false;
+    return true;
+}
+
 std::string formatLevels(const Counter& c, const NumList& list, int depth, int level) {
-    if (depth <= 0 && isPrefix(list, c.numbers())) return "";
+    if (depth <= 0 && beginsNumbers(list, c)) return "";
     if (list.empty()) return formatLevels(c, c.numbers(), depth, level);
     std::string text;
     if (c.parent && level + 1 < MAXLEVELS)
@@ -324,8 +358,23 @@ std::string formatNumber(const Counter& c, const NumList& list, int depth) {
     return formatLevels(c, list, depth, 0);
 }
 
+namespace {
+
+// formatLevels of the counter's own numbers: at every level the list holds
+// that level's counter's value, and it begins the numbers of that counter,
+// so no list is needed.
+void appendCurrent(std::string& text, const Counter& c, int depth, int level) {
+    if (depth <= 0) return;
+    if (c.parent && level + 1 < MAXLEVELS) appendCurrent(text, *c.parent, depth - 1, level + 1);
+    appendValue(text, c.style, c.separator, c.value);
+}
+
+} // namespace
+
 std::string currentNumber(const Counter& c) {
-    return formatNumber(c, c.numbers(), c.depth);
+    std::string text;
+    appendCurrent(text, c, c.depth, 0);
+    return text;
 }
 
 NumList parseOldNumber(const Counter& c, const std::string& text) {

@@ -13,11 +13,14 @@
 #include "numberer/nb_toc_structured.h"
 #include "numberer/nb_var.h"
 #include "numberer/nb_warn.h"
+#include "sdoc/sd_bytes.h"
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
 
 namespace tallix {
+
+bool structuredShortcuts = true;
 
 namespace {
 
@@ -26,12 +29,15 @@ namespace {
 // scan goes on, and replace it once at the end: a paragraph with many
 // variables costs what its length costs. Positions stay those of the old
 // run; after an edit the scan resumes at `resume()`.
+//
+// The old run stays as it is until `commit`, so its bytes are read
+// directly (SdRunBytes).
 class RunText : public VarEditText {
   public:
-    explicit RunText(const BufRef& run) : run_(run) {}
-    int charAt(long pos) const override { return sd_effChar(run_, size_t(pos)); }
+    explicit RunText(const BufRef& run) : run_(run), bytes_(run) {}
+    int charAt(long pos) const override { return bytes_.effChar(size_t(pos)); }
     long skip(long pos) const override { return long(nb_skip(run_, size_t(pos))); }
-    int fontAt(long pos) const override { return sd_font(run_, size_t(pos)); }
+    int fontAt(long pos) const override { return bytes_.font(size_t(pos)); }
     void remove(long from, long to) override {
         edited_ = true;
         copyTo(size_t(from));
@@ -66,6 +72,7 @@ class RunText : public VarEditText {
     }
 
     const BufRef& run_;
+    SdRunBytes bytes_;
     std::string edit_;  // the new run up to `copied_` of the old one
     size_t copied_ = 0; // bytes of the old run taken over or dropped
     bool edited_ = false;
@@ -260,6 +267,10 @@ bool beginsVariable(const BufRef& run, size_t pos) {
 } // namespace
 
 size_t nb_skip(const BufRef& run, size_t pos) {
+    // Most often a character with no shift after it.
+    if (const Buffer* b = run.get(); b && !b->fixed() && pos + 1 < b->length() &&
+                                     b->at(pos) > SD_MAXCODE && b->at(pos + 2) != TX_S)
+        return pos + 2;
     size_t p = pos;
     do {
         if (sd_type(run, p) == TX_S) {
@@ -272,10 +283,27 @@ size_t nb_skip(const BufRef& run, size_t pos) {
     return p;
 }
 
+namespace {
+
+// The position of the first element from `pos` on that the walk of
+// numberRun must look at: characters outside the counter font (or blank)
+// with no shift after them are passed over, as nb_skip would pass them one
+// at a time, without a call each.
+size_t pastPlainChars(const BufRef& run, size_t pos) {
+    const Buffer* b = run.get();
+    if (!structuredShortcuts || !b || b->fixed() || !b->hasStorage()) return pos;
+    size_t past = sd_pastCharsOutside(b->data(), b->length(), pos, counterFont);
+    // The character before a shift is joined to what follows it.
+    if (past > pos && b->at(past) == TX_S) past -= 2;
+    return past;
+}
+
+} // namespace
+
 void numberRun(const BufRef& run, bool header, int pass) {
     RunText text(run);
     size_t pos = 0;
-    for (int type; (type = sd_type(run, pos)) != TX_END;) {
+    for (int type; (pos = pastPlainChars(run, pos), type = sd_type(run, pos)) != TX_END;) {
         if (type == TX_CHAR && beginsVariable(run, pos)) {
             CounterVar var;
             if (const char* fault = recogniseVar(text, long(pos), var))
@@ -351,7 +379,24 @@ bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     }
 }
 
+namespace {
+
+// Whether the input's window begins with `text`, which is then taken.
+bool takeWord(SdInput& in, std::string_view text) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    in.window(begin, end);
+    if (size_t(end - begin) < text.size() || std::memcmp(begin, text.data(), text.size()) != 0)
+        return false;
+    in.consume(text.size());
+    return true;
+}
+
+} // namespace
+
 bool nextPar(PassDocument& doc, SdOutput* out) {
+    // Most paragraphs follow the line end after the one before.
+    if (takeWord(doc.in, "\n(PAR ") || takeWord(doc.in, "(PAR ")) return true;
     for (;;) {
         int c = doc.in.get();
         if (c == SD_EOF) return false;
@@ -375,8 +420,88 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
     }
 }
 
+// Most paragraphs hold plain text with a few counter variables, stored as
+// the writer writes them. The tree of such a paragraph is not needed: up to
+// its first character in the counter font (or its first shift) nothing in
+// its run can be a variable, and the only elements that count are its page
+// and line ends, which the scan lists. In pass 2 those bytes are already
+// what the writer would write, so they are copied; the rest of the run is
+// read, numbered and written as a run of its own, which the walk of
+// numberRun reaches exactly as it would reach it in the whole run. A
+// paragraph whose variables may step a counter of the table of contents,
+// or with boxes or notes (which are fitted and walked), is read as a tree
+// unless the rest of its run is the whole run.
+bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
+    if (!doc.scanning) return false;
+    const unsigned char* begin;
+    const unsigned char* end;
+    doc.in.window(begin, end);
+    SdParScan& scan = doc.scan;
+    sd_scanPar(begin, end, counterFont, scan);
+    // A paragraph that the input's block cuts is scanned again with the
+    // rest of it.
+    if (scan.cut && doc.in.widen()) {
+        doc.in.window(begin, end);
+        sd_scanPar(begin, end, counterFont, scan);
+    }
+    if (!scan.plain || (out && !scan.same)) return false;
+    // A rest that is the whole run may be left empty by numbering; the
+    // writer then leaves out the run's T group, and the line end before it.
+    static constexpr std::string_view runOpening = "\n(T ";
+    const bool wholeRun = out && scan.stopped && scan.restIsRun;
+    if (wholeRun && (scan.copyEnd < runOpening.size() ||
+                     std::memcmp(begin + scan.copyEnd - runOpening.size(), runOpening.data(),
+                                 runOpening.size()) != 0))
+        return false;
+    const bool entries = out && toc && !settings.tocCounters.empty();
+    if (entries && !scan.restIsRun) {
+        for (char letter : settings.tocCounters)
+            if (scan.watched.test(static_cast<unsigned char>(letter))) return false;
+    }
+    tocHit = false;
+    const int page = counters['P'].value;
+    if (!doc.header) {
+        for (char ch : scan.ends)
+            countEnd(static_cast<unsigned char>(ch));
+    }
+    if (wholeRun) {
+        doc.held.assign(reinterpret_cast<const char*>(begin), scan.copyEnd);
+    } else if (out) {
+        out->print("(PAR ");
+        out->write(begin, scan.stopped ? scan.copyEnd : scan.end);
+    }
+    if (!scan.stopped) {
+        doc.in.consume(scan.end);
+        put(out, '\n');
+        return true;
+    }
+    doc.in.consume(scan.restAt);
+    sd_readRunRest(doc.rest, doc.in, scan.readFont);
+    doc.in.get(); // the paragraph's close, which the scan found after the run
+    numberRun(doc.rest, doc.header, doc.pass);
+    if (wholeRun && sd_type(doc.rest, 0) == TX_END) {
+        out->print("(PAR ");
+        out->write(doc.held.data(), doc.held.size() - runOpening.size());
+        out->print(")\n");
+    } else if (out) {
+        if (wholeRun) {
+            out->print("(PAR ");
+            out->print(doc.held);
+        }
+        sd_writeRunRest(doc.rest, *out, scan.writeFont);
+        out->print(")\n");
+    }
+    if (entries && tocHit) {
+        Paragraph par;
+        par.run = doc.rest;
+        tocEntry(par, *toc, settings.tocColumn, page);
+    }
+    return true;
+}
+
 void numberBlock(PassDocument& doc, SdOutput* out, SdOutput* toc) {
     while (nextPar(doc, out)) {
+        if (numberScannedPar(doc, out, toc)) continue;
         Paragraph par;
         // A paragraph cut off by the end of the input is still numbered and
         // written (closed), so that its text is not lost.
@@ -424,6 +549,9 @@ void nb_documentPass(int pass, const DocumentIO& io) {
     SdOutput* tocp = toc ? &*toc : nullptr;
     if (!nb_numberDocument(doc, outp, tocp) && pass == 2)
         warning(io.name, "ends inside a group: its open groups were closed");
+    // What the outputs hold goes to the files before they are synced.
+    if (outp) outp->flush();
+    if (tocp) tocp->flush();
 }
 
 void nb_tocClose(TextOutput& toc) {

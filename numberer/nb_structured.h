@@ -7,12 +7,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "numberer/nb_build.h"
+#include "sdoc/sd_scan.h"
 #include "sdoc/sd_stream.h"
 #include "sdoc/sd_tree.h"
 
 namespace tallix {
+
+// The pass's shortcuts: paragraphs numbered from the input's bytes where a
+// scan shows they may be (numberScannedPar), plain characters passed over
+// in bulk by the walk of numberRun and counted from the run's bytes when a
+// table-of-contents entry is cut. Off, every paragraph is read as a tree
+// and every element walked; the result is the same, and tests compare the
+// two.
+extern bool structuredShortcuts;
 
 // One open input document of a pass.
 struct PassDocument {
@@ -22,6 +32,12 @@ struct PassDocument {
     long open = 0;       // groups the walk is inside (DOC, MAIN, BLOCK, ...)
     long tocOpen = 0;    // of them, those opened in the table of contents' prolog
     bool cut = false;    // the input ended inside a group
+    // Paragraphs that allow it are numbered by scanning their bytes
+    // (numberScannedPar); tests turn it off to compare with the tree.
+    bool scanning = structuredShortcuts;
+    SdParScan scan = {}; // the last scan, and the run it left to read, kept for their storage
+    BufRef rest = {};
+    std::string held = {}; // the bytes before a rest that is the whole run
 };
 
 // Copies the document up to and including the opening of its next BLOCK
@@ -32,6 +48,11 @@ bool nextBlock(PassDocument& doc, SdOutput* out, SdOutput* toc);
 // Copies the block's content up to its next PAR group to `out`. True when a
 // PAR tag was read, false when the block (or the input) ended.
 bool nextPar(PassDocument& doc, SdOutput* out);
+
+// Numbers the paragraph whose PAR tag was just read straight from the
+// input's bytes, as numberBlock would, when a scan shows that it may; false,
+// with nothing read, when it must be read as a tree.
+bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc);
 
 // Every paragraph of the current block: read, numbered, and in pass 2
 // written to `out` and, when it holds a table-of-contents counter, entered

@@ -1,9 +1,21 @@
 #include "numberer/nb_structured.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "numberer/nb_build.h"
+#include "numberer/nb_main.h"
 #include "numberer/nb_run.h"
 #include "sdoc/sd_read.h"
+#include "tests/e2e_support.h"
 
 namespace tallix {
 
@@ -132,6 +144,268 @@ TEST_F(PassCopy, GroupsInABlockAreWrittenEachOnItsOwnLine) {
     EXPECT_FALSE(nextPar(truncated, &kept));
     EXPECT_EQ(kept.text(), "(NPARS 2)\n(PA \n)\n");
     EXPECT_TRUE(truncated.cut);
+}
+
+// Structured documents that meet every path of the scan and of the tree:
+// paragraphs in the writer's form and out of it (other heads, line ends
+// where the writer puts none, font changes it would not write), plain
+// text, escapes, counter variables of every kind, page and line ends with
+// and without their line end, shifts, boxes, notes, tails, header and
+// footer blocks, page starts and font tables; then, for some, a few bytes
+// changed at random.
+class StructuredBook {
+  public:
+    explicit StructuredBook(unsigned seed) : rng_(seed) {}
+
+    std::string document() {
+        std::string s = "(QUILLMARK 4)\n";
+        s += pick(8) ? "(FONT 1 STANDARD 2 COUNTER 3 ITALIC)\n"
+             : pick(2) ? "(FONT 1 STANDARD 3 COUNTER 2 ITALIC)\n"
+                       : "(FONT 1 STANDARD 2 counter)\n";
+        s += pick(2) ? "(DOC (PGSTART " + std::to_string(pick(9)) + "))\n" : "(DOC )\n";
+        // A large document crosses the reader's blocks, often inside a
+        // paragraph: it holds none of the variables that end a run early.
+        big_ = pick(8) == 0;
+        if (pick(4) == 0 && !big_) s += "(HEADER " + block(2) + ")\n";
+        s += "(MAIN " + block(big_ ? 1000 : 1 + pick(60)) + ")\n";
+        if (pick(5) == 0) s += "(FOOTER " + block(1) + ")\n";
+        if (pick(6) == 0) s = crlf(s);
+        if (pick(3) == 0) damage(s);
+        return s;
+    }
+
+  private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    std::string block(int pars) {
+        std::string s = "(BLOCK (NPARS " + std::to_string(pars + pick(3) - 1) + ")\n";
+        for (int i = 0; i < pars; ++i)
+            s += paragraph();
+        return s + ")";
+    }
+    std::string head() {
+        switch (pick(8)) {
+        case 0:
+            return "(ALIGN C)\n(T ";
+        case 1:
+            return "(CSIZE NORMAL)(ALIGN L)(SPACE 3)(T "; // no line end before the run
+        case 2:
+            return "(CSIZE NORMAL)\n(ALIGN L)\n(T ";
+        case 3:
+            return "(CSIZE NORMAL)(ALIGN L)(SPACE 3)\n(T  ";
+        default:
+            return "(CSIZE NORMAL)(ALIGN L)(SPACE 3)\n(T ";
+        }
+    }
+    // A label defined once (a second definition ends the run), or one that
+    // may be defined or not, to refer to.
+    std::string newLabel() { return "label" + letters(defined_++); }
+    std::string anyLabel() { return "label" + letters(pick(defined_ + 3)); }
+    static std::string letters(int n) {
+        std::string s;
+        do {
+            s += char('a' + n % 26);
+            n /= 26;
+        } while (n > 0);
+        return s;
+    }
+    std::string plain() {
+        static const char* const words[] = {"the", "space", "E", "a", "x-y", "Vector", "12"};
+        std::string s;
+        for (int i = 0, n = pick(30); i < n; ++i)
+            s += std::string(i ? " " : "") + words[pick(7)];
+        return s;
+    }
+    std::string token() {
+        // Old numbers that clash and cases 25 to 28 (unexpected text in a
+        // variable) end the run: rarer than the others.
+        int kind = pick(44);
+        if ((kind == 22 || (kind >= 25 && kind <= 28)) && (big_ || pick(6) != 0)) kind = 40;
+        // Chapters and sections among page ends clash with the old numbers.
+        if ((kind == 17 || kind == 18) && big_) kind = 19;
+        switch (kind) {
+        case 0:
+            return "\\\\";
+        case 1:
+            return "\\(x\\)";
+        case 2:
+            return "\\c";
+        case 3:
+            return "\\h";
+        case 4:
+            return "\t";
+        case 5:
+            return "\n";
+        case 6:
+            return "(F 3)it(F 1)";
+        case 7:
+            return "(F 3)"; // runs on
+        case 8:
+            return "(F 1)";
+        case 9:
+            return "(F 01)";
+        case 10:
+            return "(F 2) (F 1)";
+        case 11:
+            return "(E S)\n";
+        case 12:
+            return "(E S)";
+        case 13:
+            return "(E L)\n";
+        case 14:
+            return "(S 3)";
+        case 15:
+            return "(BOX (DIM 1 1)\n(T in a box (F 2)E(F 1)))";
+        case 16:
+            return "(N (BLOCK (NPARS 1)\n(PAR (ALIGN L)\n(T note (F 2)E(F 1)))\n))";
+        case 17:
+            return "(F 2)H(F 1)";
+        case 18:
+            return "(F 2)S(F 1)";
+        case 19:
+        case 20:
+        case 21:
+            return "(F 2)E(F 1)";
+        case 22:
+            return "(F 2)E" + std::to_string(pick(30)) + "(F 1)";
+        case 23:
+            return "(F 2)E>" + newLabel() + "=E(F 1)";
+        case 24:
+            return "(F 2)<" + anyLabel() + "(F 1)";
+        case 25:
+            return "(F 2)?(F 1)";
+        case 26:
+            return "(F 2)e(F 1)";
+        case 27:
+            return "(F 2)"; // the counter font runs on
+        case 28:
+            return "(F 2)E(F 2)x(F 1)";
+        case 29:
+            return "(X 1)";
+        default:
+            return plain();
+        }
+    }
+    std::string paragraph() {
+        std::string s = "(PAR " + head();
+        // Mostly a blank between tokens: variables that touch read as one,
+        // and digits right after a variable as its old number, which often
+        // ends the run.
+        for (int i = 0, n = pick(8); i < n; ++i)
+            s += (i > 0 && (big_ || pick(8) != 0) ? " " : "") + token();
+        s += ")";
+        if (pick(30) == 0) s += "\n(X tail)";
+        return s + ")\n";
+    }
+    static std::string crlf(const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        return out;
+    }
+    // A few bytes replaced, inserted or removed: broken groups, stray
+    // escapes and line ends among them.
+    void damage(std::string& s) {
+        static const char bytes[] = {'(', ')', '\\', '\n', ' ', 'F', '2', 'E', 'S', 'T', 0, 1, '\r', 26};
+        for (int i = 0, n = 1 + pick(4); i < n && !s.empty(); ++i) {
+            const size_t at = size_t(pick(int(s.size())));
+            const char c = bytes[pick(int(sizeof bytes))];
+            switch (pick(3)) {
+            case 0:
+                s[at] = c;
+                break;
+            case 1:
+                s.insert(s.begin() + long(at), c);
+                break;
+            default:
+                s.erase(at, 1);
+                break;
+            }
+        }
+    }
+
+    std::mt19937 rng_;
+    int defined_ = 0;  // labels defined so far
+    bool big_ = false; // the document is large
+};
+
+// Everything a run leaves: each file of its directory, its messages and
+// its exit code.
+struct Outcome {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string out, err;
+    int status = -1;
+};
+
+// Copies of the book in a fresh directory, numbered by a run in a child
+// process with the shortcuts on or off.
+Outcome numbered(const std::vector<std::pair<std::string, std::string>>& book,
+                 const std::vector<std::string>& args, bool shortcuts) {
+    e2e::ScratchDir dir, logs;
+    for (const auto& [name, bytes] : book)
+        dir.write(name, bytes);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(logs.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(logs.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(dir.path().c_str()) != 0)
+            _exit(99);
+        std::vector<const char*> argv = {"tallix"};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        setBuild(tallixBuild);
+        structuredShortcuts = shortcuts;
+        const int code = runNumberer(int(argv.size() - 1), argv.data());
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    Outcome o;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return o;
+    o.status = status;
+    for (const std::string& name : dir.list())
+        o.files.emplace_back(name, dir.read(name));
+    o.out = logs.read("out");
+    o.err = logs.read("err");
+    return o;
+}
+
+TEST(StructuredShortcuts, GiveWhatTheGeneralPathGivesOnSoundAndDamagedBooks) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"A", "B", "-THS", "-C30"}, {"A", "B", "-TE"}, {"A", "B"}, {"A", "B", "-R", "-THS"}};
+    int complete = 0, failed = 0;
+    const unsigned seeds = getenv("SEEDS") ? unsigned(atoi(getenv("SEEDS"))) : 160;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        StructuredBook maker(seed);
+        const std::vector<std::pair<std::string, std::string>> book = {
+            {"CONFIG.NUM", "H - I . 1\nS H 1 . 2\nE S 1 . 1\n"},
+            {"A.QMK", maker.document()},
+            {"B.QMK", maker.document()}};
+        const std::vector<std::string>& args = commands[seed % commands.size()];
+        const Outcome fast = numbered(book, args, true);
+        const Outcome general = numbered(book, args, false);
+        ASSERT_TRUE(WIFEXITED(general.status)) << general.status;
+        EXPECT_EQ(fast.status, general.status);
+        EXPECT_EQ(fast.out, general.out);
+        EXPECT_EQ(fast.err, general.err);
+        ASSERT_EQ(fast.files.size(), general.files.size());
+        for (size_t i = 0; i < fast.files.size(); ++i) {
+            EXPECT_EQ(fast.files[i].first, general.files[i].first);
+            EXPECT_TRUE(fast.files[i].second == general.files[i].second)
+                << fast.files[i].first << " differs";
+        }
+        if (HasFailure()) break;
+        (WEXITSTATUS(general.status) == 0 ? complete : failed) += 1;
+    }
+    // Both kinds of run are met often.
+    EXPECT_GT(complete, 40);
+    EXPECT_GT(failed, 20);
 }
 
 } // namespace

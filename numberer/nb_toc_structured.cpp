@@ -1,8 +1,8 @@
 #include "numberer/nb_toc_structured.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "numberer/nb_structured.h"
 #include "sdoc/sd_width.h"
 #include "sdoc/sd_write.h"
 
@@ -23,7 +23,18 @@ EntryCut cutRun(const BufRef& run, long limit) {
     EntryCut cut;
     long count = 0;
     size_t pos = 0;
+    // Most elements are characters with no shift after them, each counting
+    // once: read from the run's bytes (the byte after its last is a NUL).
+    const Buffer* b = structuredShortcuts ? sd_detail::runOf(run) : nullptr;
+    const unsigned char* d = b ? b->data() : nullptr;
+    const size_t n = b ? b->length() : 0;
     while (sd_type(run, pos) != TX_END && count < limit) {
+        if (pos + 1 < n && d[pos] > SD_MAXCODE && d[pos + 2] != TX_S) {
+            ++count;
+            pos += 2;
+            cut.any = true;
+            continue;
+        }
         int type = sd_type(run, pos);
         size_t next = sd_next(run, pos);
         if (type == TX_BOX) {
@@ -62,18 +73,20 @@ void toc_writeOpening(SdOutput& toc) {
 void tocEntry(const Paragraph& par, SdOutput& toc, int column, int page) {
     const long width = std::max(column, 2) - 1;
     EntryCut cut = cutRun(par.run, width);
-    char lines[256];
-    int n = std::snprintf(lines, sizeof lines,
-                          "(BOX (DIM 1 2)\n(BINFO (NAME tab)(BPOINT X0)(BASE 0)\n"
-                          "(RINFO %ld 0 0 %ld)\n(CINFO -%ld 1 L -5 1 L))\n",
-                          cut.above + cut.below + 4, cut.above, width);
-    toc.write(lines, size_t(n));
+    toc.print("(BOX (DIM 1 2)\n(BINFO (NAME tab)(BPOINT X0)(BASE 0)\n(RINFO ");
+    toc.printNumber(cut.above + cut.below + 4);
+    toc.print(" 0 0 ");
+    toc.printNumber(cut.above);
+    toc.print(")\n(CINFO -");
+    toc.printNumber(width);
+    toc.print(" 1 L -5 1 L))\n");
     if (cut.any)
         sd_writeRun(par.run, toc, cut.end);
     else
         toc.print("(T )");
-    n = std::snprintf(lines, sizeof lines, "(T %d))", page);
-    toc.write(lines, size_t(n));
+    toc.print("(T ");
+    toc.printNumber(page);
+    toc.print("))");
 }
 
 void toc_writeClosing(SdOutput& toc) {

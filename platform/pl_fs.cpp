@@ -79,6 +79,9 @@ class HostFileSystem : public FileSystem {
 
     int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : failure(); }
 
+    // Whatever the outcome: the sync that follows reports any failure.
+    void startWriteback(int fd) override { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
     int close(int fd) override { return ::close(fd) == 0 ? 0 : failure(); }
 
     int setPermissions(int fd, unsigned permissions) override {

@@ -40,6 +40,10 @@ class FileSystem {
     // Puts what was written to the file (or the entries of a directory) on
     // the disk.
     virtual int sync(int fd) = 0;
+    // Starts putting what was written to the file on the disk, without
+    // waiting for it, so that a later sync finds less to wait for. A hint:
+    // nothing is promised, and a file system may ignore it.
+    virtual void startWriteback(int fd) { (void)fd; }
     virtual int close(int fd) = 0;
     virtual int setPermissions(int fd, unsigned permissions) = 0;
 

@@ -109,34 +109,58 @@ size_t firstSpecial(const unsigned char* d, size_t n) {
 // the start of the next one, where its LF may be. False at the end.
 bool TextInput::refill() {
     while (!drained_) {
-        if (buffer_.size() < BLOCK + 1) buffer_.resize(BLOCK + 1);
-        unsigned char* d = buffer_.data();
-        size_t have = carriedCR_ ? 1 : 0;
-        if (carriedCR_) d[0] = '\r';
-        const size_t got = readRaw(d + have, BLOCK);
-        have += got;
-        if (got < BLOCK) drained_ = true; // short only at the end or on a failure
-        carriedCR_ = false;
-        // Bytes before the first CR or Ctrl-Z stay where they are.
-        size_t out = firstSpecial(d, have);
-        for (size_t in = out; in < have; ++in) {
-            const unsigned char c = d[in];
-            if (c == TX_CTRLZ) {
-                drained_ = true;
-                break;
-            }
-            if (c == '\r' && in + 1 == have && !drained_) {
-                carriedCR_ = true;
-                break;
-            }
-            if (c == '\r' && in + 1 < have && d[in + 1] == '\n') continue;
-            d[out++] = c;
-        }
+        // Every byte read is written before it is looked at: not cleared.
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(BLOCK + 1);
+        unsigned char* d = buffer_.get();
+        const size_t out = readAndDecode(d, 0);
         next_ = d;
         end_ = d + out;
         if (out > 0) return true;
     }
     return false;
+}
+
+// After the `keep` decoded bytes at d: the CR carried over, then as many
+// bytes as the block has room for, read and decoded in place. Returns the
+// decoded bytes there are at d in all.
+size_t TextInput::readAndDecode(unsigned char* d, size_t keep) {
+    size_t have = keep;
+    if (carriedCR_) d[have++] = '\r';
+    const size_t room = BLOCK - keep;
+    const size_t got = readRaw(d + have, room);
+    have += got;
+    if (got < room) drained_ = true; // short only at the end or on a failure
+    carriedCR_ = false;
+    // Bytes before the first CR or Ctrl-Z stay where they are.
+    size_t out = keep + firstSpecial(d + keep, have - keep);
+    for (size_t in = out; in < have; ++in) {
+        const unsigned char c = d[in];
+        if (c == TX_CTRLZ) {
+            drained_ = true;
+            break;
+        }
+        if (c == '\r' && in + 1 == have && !drained_) {
+            carriedCR_ = true;
+            break;
+        }
+        if (c == '\r' && in + 1 < have && d[in + 1] == '\n') continue;
+        d[out++] = c;
+    }
+    return out;
+}
+
+bool TextInput::extendBlock(const unsigned char* unread, const unsigned char*& begin,
+                            const unsigned char*& end) {
+    unsigned char* d = buffer_.get();
+    if (!d || drained_ || pushed_ != EOF || next_ != end_ || unread < d || unread > end_)
+        return false;
+    const size_t keep = size_t(end_ - unread);
+    if (keep >= BLOCK / 2) return false;
+    std::memmove(d, unread, keep);
+    const size_t out = readAndDecode(d, keep);
+    begin = d;
+    end = next_ = end_ = d + out;
+    return true;
 }
 
 bool TextInput::takeBlock(const unsigned char*& begin, const unsigned char*& end) {
@@ -178,23 +202,45 @@ bool TextOutput::create(const std::string& name, LineEnd ends) {
 
 void TextOutput::attach(int fd, LineEnd ends) {
     close();
-    if (!buffer_) buffer_ = std::make_unique<char[]>(BLOCK);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(BLOCK);
     fd_ = fd;
     ends_ = ends;
     ok_ = true;
     used_ = 0;
+    unsynced_ = 0;
 }
 
 // Once a write has failed the rest is dropped: the file is lost anyway.
 void TextOutput::flush() {
-    if (ok_ && used_ > 0 && pl_fs().write(fd_, buffer_.get(), used_) != 0) ok_ = false;
+    if (used_ > 0) writeOut(buffer_.get(), used_);
     used_ = 0;
+}
+
+// A large file is put on the disk while the rest of it is being made: the
+// sync at its end then waits for little more than its last stretch.
+void TextOutput::writeOut(const char* bytes, std::size_t n) {
+    if (!ok_) return;
+    if (pl_fs().write(fd_, bytes, n) != 0) {
+        ok_ = false;
+        return;
+    }
+    unsynced_ += n;
+    if (unsynced_ >= WRITEBACK) {
+        pl_fs().startWriteback(fd_);
+        unsynced_ = 0;
+    }
 }
 
 // Whole stretches between line feeds at once; only a line feed of a CRLF
 // file needs a byte of its own.
 void TextOutput::write(std::string_view text) {
     if (fd_ < 0) return;
+    // A block or more of a file whose line ends stay as they are goes to the
+    // file as it stands, when nothing is held before it.
+    if (ends_ == LineEnd::LF && used_ == 0 && text.size() >= BLOCK) {
+        writeOut(text.data(), text.size());
+        return;
+    }
     while (!text.empty()) {
         size_t stretch = ends_ == LineEnd::CRLF ? text.find('\n') : std::string_view::npos;
         if (stretch == std::string_view::npos) stretch = text.size();

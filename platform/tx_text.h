@@ -55,6 +55,14 @@ class TextInput {
     bool takeBlock(const unsigned char*& begin, const unsigned char*& end);
     // Makes the bytes of the last block from `unread` to its end unread.
     void giveBack(const unsigned char* unread, const unsigned char* end);
+    // For a reader that needs more bytes in one piece: the bytes of the
+    // last block handed over from `unread` to its end move to the front of
+    // the block and are followed by as many newly decoded bytes as fit;
+    // [begin, end) is then all of them, handed over as a block. False, with
+    // nothing changed, when the source has ended, a pushed-back byte waits,
+    // or the bytes to keep are half a block or more.
+    bool extendBlock(const unsigned char* unread, const unsigned char*& begin,
+                     const unsigned char*& end);
 
   private:
     static constexpr size_t BLOCK = 64 * 1024;
@@ -65,6 +73,7 @@ class TextInput {
         return c;
     }
     bool refill();
+    size_t readAndDecode(unsigned char* d, size_t keep);
     size_t readRaw(unsigned char* to, size_t n);
 
     int fd_ = -1;
@@ -73,7 +82,7 @@ class TextInput {
     bool inMemory_ = false;
     std::string bytes_; // the source in memory
     size_t pos_ = 0;    // bytes of it read so far
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_; // BLOCK + 1 bytes once first read
     const unsigned char* next_ = nullptr; // decoded bytes not yet read
     const unsigned char* end_ = nullptr;
     bool carriedCR_ = false; // a CR ended the last block: its line feed may follow
@@ -111,14 +120,18 @@ class TextOutput {
 
   private:
     static constexpr std::size_t BLOCK = 64 * 1024;
+    // Bytes written between two starts of the file's writeback.
+    static constexpr std::size_t WRITEBACK = 1024 * 1024;
 
     void putByte(char c) {
         if (used_ == BLOCK) flush();
         buffer_[used_++] = c;
     }
     void flush();
+    void writeOut(const char* bytes, std::size_t n);
 
     int fd_ = -1;
+    std::size_t unsynced_ = 0; // bytes written since the writeback last started
     LineEnd ends_ = LineEnd::LF;
     bool ok_ = true;
     std::unique_ptr<char[]> buffer_;

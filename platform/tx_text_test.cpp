@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/e2e_support.h"
 #include "tests/fault_fs.h"
 
@@ -158,6 +161,61 @@ TEST(TxOutput, FailuresOfTheFileSystemAreTold) {
         EXPECT_EQ(synced, kind == faults::Call::Close);
         EXPECT_FALSE(closed);
     }
+}
+
+// A large file's writeback is started as it grows, a MiB at a time, and
+// never changes what the file holds; after a failed write nothing more is
+// asked of the file.
+TEST(TxOutput, StartsTheWritebackOfLargeFiles) {
+    struct Counting : faults::FaultyFileSystem {
+        long written = 0;
+        std::vector<long> startedAt; // bytes written at each start
+        int write(int fd, const void* from, std::size_t n) override {
+            int e = FaultyFileSystem::write(fd, from, n);
+            if (e == 0) written += long(n);
+            return e;
+        }
+        void startWriteback(int fd) override {
+            startedAt.push_back(written);
+            pl_hostFileSystem().startWriteback(fd);
+        }
+    };
+    e2e::ScratchDir dir;
+    Counting fs;
+    faults::UsingFileSystem using_(fs);
+    std::string expected;
+    TextOutput out;
+    ASSERT_TRUE(out.create(dir.file("out"), LineEnd::LF));
+    for (int i = 0; i < 120000; ++i) { // small writes and single bytes
+        const std::string line = "line " + std::to_string(i) + " of the file";
+        out.write(line);
+        out.put('\n');
+        expected += line + "\n";
+    }
+    const std::string block(300000, 'b'); // a large write on its own
+    out.write(block);
+    expected += block;
+    out.write(std::string_view(block).substr(0, 70000));
+    expected += block.substr(0, 70000);
+    ASSERT_TRUE(out.sync());
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(dir.read("out"), expected);
+    const long mib = 1024 * 1024;
+    ASSERT_EQ(fs.startedAt.size(), size_t(long(expected.size()) / mib));
+    long last = 0;
+    for (long at : fs.startedAt) {
+        EXPECT_GE(at - last, mib);
+        EXPECT_LT(at - last, mib + 65536);
+        last = at;
+    }
+
+    fs.startedAt.clear();
+    TextOutput failing;
+    ASSERT_TRUE(failing.create(dir.file("failing"), LineEnd::LF));
+    fs.failCall(1, faults::Call::Write);
+    failing.write(std::string(3 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(failing.close());
+    EXPECT_TRUE(fs.startedAt.empty());
 }
 
 TEST(TxLineEnd, JudgedByTheFirstLineEnd) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "sdoc/sd_bytes.h"
+
 namespace {
 
 bool isTag(const char* tag, const char* name) {
@@ -57,25 +59,60 @@ bool copyEscape(SdInput& f, Buffer& b) {
     return true;
 }
 
-int readRun(BufRef& ref, SdInput& f, int depth);
+int readRun(BufRef& ref, SdInput& f, int depth, int font = 1);
 int readBox(Box& box, SdInput& f, int depth);
 int readPar(Paragraph& par, SdInput& f, int depth);
 int readBlock(Block& block, SdInput& f, int depth);
 int readNested(SdInput& f, Block& block, int depth);
 
 // The group just opened in a run, by its tag; 0 at the end of input.
+// The digits and the close of "(F n)" as the writer writes it, taken from
+// the input's window in one go: what sd_readNumber and sd_skipGroup would
+// take. False, with nothing taken, for any other form.
+bool takeFontNumber(SdInput& f, int& font) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    f.window(begin, end);
+    const unsigned char* p = begin;
+    unsigned value = 0;
+    for (; p < end && p - begin < 5 && isDigit(*p); ++p)
+        value = (value * 10 + unsigned(*p - '0')) & 0xFFFF;
+    if (p == begin || p == end || *p != ')') return false;
+    font = static_cast<int16_t>(value);
+    f.consume(size_t(p + 1 - begin));
+    return true;
+}
+
+// A tag of one byte and the blank that ends it, taken from the input's
+// window in one go: what sd_readTag would take and store. False, with
+// nothing taken, for any other tag.
+bool takeShortTag(SdInput& f, char* tag) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    f.window(begin, end);
+    if (end - begin < 2 || begin[1] != ' ') return false;
+    const unsigned char c = begin[0];
+    if (c == 0 || c == ')' || c == '\\' || sd_isWhite(c)) return false;
+    tag[0] = static_cast<char>(c);
+    tag[1] = '\0';
+    f.consume(2);
+    return true;
+}
+
 int readRunGroup(TextRun& run, int& font, SdInput& f, int depth) {
     char tag[SD_TAGLEN];
-    sd_readTag(f, tag, SD_TAGLEN);
+    // Font changes and page ends, the groups of most runs, have such tags.
+    if (!takeShortTag(f, tag)) sd_readTag(f, tag, SD_TAGLEN);
+    if (isTag(tag, "F")) {
+        if (takeFontNumber(f, font)) return 1;
+        sd_readNumber(f, font);
+        return sd_skipGroup(f);
+    }
     bool nestable = isTag(tag, "BOX") || isTag(tag, "N");
     if (isTag(tag, "S")) {
         int value = 0;
         sd_readNumber(f, value);
         run.appendS(value);
-        return sd_skipGroup(f);
-    }
-    if (isTag(tag, "F")) {
-        sd_readNumber(f, font);
         return sd_skipGroup(f);
     }
     if (isTag(tag, "E")) {
@@ -127,39 +164,48 @@ bool readRunEscape(TextRun& run, int font, SdInput& f) {
     return true;
 }
 
-// Bytes that stand in a run as themselves (or, white space, as a blank).
-struct PlainBytes {
-    bool plain[256] = {};
-    PlainBytes() {
-        for (int c = SD_MAXCODE + 1; c < 256; ++c)
-            plain[c] = c != '(' && c != ')' && c != '\\';
-        plain[int(' ')] = plain[int('\t')] = plain[int('\n')] = true;
-    }
-};
-const PlainBytes plainBytes;
-
-// The plain characters at the front of the input's window, appended as the
-// loop of readRun would append them, but in one go.
-void copyPlain(TextRun& run, int font, SdInput& f) {
+// The elements at the front of the input's window that most runs are made
+// of, appended as the loop of readRun (and readRunGroup, readRunEscape)
+// would append them, without a call each: plain characters, blanks, font
+// changes as the writer writes them, and escape pairs that stand for a
+// character. Stops, with the bytes taken consumed, at the first byte that
+// begins anything else (a close among them).
+void takeCommon(TextRun& run, int& font, SdInput& f) {
     const unsigned char* begin;
     const unsigned char* end;
     f.window(begin, end);
-    const unsigned char* stop = begin;
-    while (stop < end && plainBytes.plain[*stop])
-        ++stop;
-    const size_t n = static_cast<size_t>(stop - begin);
-    if (n == 0) return;
-    unsigned char* out = run.extend(2 * n);
-    // The only plain bytes at or below the element codes are the tab and
-    // the line feed: white space, a blank in the run. A select costs less
-    // than a table lookup per byte.
-    const unsigned char fontByte = static_cast<unsigned char>(font & 0xFF);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = begin[i];
-        out[2 * i] = c <= SD_MAXCODE ? static_cast<unsigned char>(' ') : c;
-        out[2 * i + 1] = fontByte;
+    const unsigned char* p = begin;
+    while (p < end) {
+        const unsigned char* q = sd_findSpecial(p, end);
+        if (q > p) {
+            sd_spreadChars(run.extend(2 * size_t(q - p)), p, size_t(q - p),
+                           static_cast<unsigned char>(font & 0xFF));
+            p = q;
+            if (p == end) break;
+        }
+        const unsigned char c = *p;
+        if (sd_isWhite(c)) {
+            run.appendChar(' ', font & 0xFF);
+            ++p;
+        } else if (c == '\\' && end - p >= 2 && p[1] > SD_MAXCODE && p[1] != 'c' && p[1] != 'h' &&
+                   p[1] != 'H') {
+            run.appendChar(p[1], font & 0xFF);
+            p += 2;
+        } else if (c == '(' && end - p >= 5 && p[1] == 'F' && p[2] == ' ' && isDigit(p[3])) {
+            // What takeShortTag and takeFontNumber take: up to five digits
+            // and the close.
+            const unsigned char* d = p + 3;
+            unsigned value = 0;
+            for (; d < end && d - (p + 3) < 5 && isDigit(*d); ++d)
+                value = (value * 10 + unsigned(*d - '0')) & 0xFFFF;
+            if (d == end || *d != ')') break;
+            font = static_cast<int16_t>(value);
+            p = d + 1;
+        } else {
+            break;
+        }
     }
-    f.consume(n);
+    f.consume(size_t(p - begin));
 }
 
 // The buffer of exactly class T that `ref` alone holds, emptied, so that a
@@ -174,18 +220,21 @@ template <class T> T* reusable(const BufRef& ref) {
 
 // A run reused holds no side table: one that held any is made anew.
 TextRun* reusableRun(const BufRef& ref) {
-    const TextRun* t = ref.as<TextRun>();
-    if (!t || t->boxCount() != 0 || t->block(0) || t->group(0)) return nullptr;
+    const Buffer* b = ref.get();
+    if (!b || typeid(*b) != typeid(TextRun)) return nullptr;
+    const TextRun* t = static_cast<const TextRun*>(b);
+    if (t->boxCount() != 0 || t->block(0) || t->group(0)) return nullptr;
     return reusable<TextRun>(ref);
 }
 
-int readRun(BufRef& ref, SdInput& f, int depth) {
+// The elements of a run up to its close; the characters are in `font`
+// until a font change.
+int readRun(BufRef& ref, SdInput& f, int depth, int font) {
     TextRun* run = reusableRun(ref);
     if (!run) run = sd_create<TextRun>(ref);
-    int font = 1;
     int done = 1;
     for (;;) {
-        copyPlain(*run, font, f);
+        takeCommon(*run, font, f);
         int c = f.get();
         if (c == SD_EOF) {
             done = 0;
@@ -483,6 +532,9 @@ int sd_skipGroup(SdInput& f, SdOutput* echo1, SdOutput* echo2) {
 
 int sd_readRun(BufRef& ref, SdInput& f) {
     return readRun(ref, f, 0);
+}
+int sd_readRunRest(BufRef& ref, SdInput& f, int font) {
+    return readRun(ref, f, 0, font);
 }
 int sd_readBox(Box& box, SdInput& f) {
     return readBox(box, f, 0);

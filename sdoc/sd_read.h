@@ -49,6 +49,10 @@ int sd_skipGroup(SdInput& f, SdOutput* echo1 = nullptr, SdOutput* echo2 = nullpt
 
 // Group readers; each replaces what its record held.
 int sd_readRun(BufRef& ref, SdInput& f);
+// The rest of a run whose beginning was taken elsewhere (sd_scan.h): its
+// elements from here to its close, the characters in `font` until a font
+// change.
+int sd_readRunRest(BufRef& ref, SdInput& f, int font);
 int sd_readBox(Box& box, SdInput& f);
 int sd_readPar(Paragraph& par, SdInput& f);
 int sd_readBlock(Block& block, SdInput& f);

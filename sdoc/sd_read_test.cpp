@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "sdoc/sd_test_roundtrip.h"
+
 namespace {
 
 std::string dumpRun(const BufRef& run);
@@ -520,6 +522,59 @@ TEST(SdReadFuzz, RandomAndTruncatedDocumentsAreReadSafely) {
             if (in.remaining() == before) in.get();
         }
         ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
+}
+
+// Hands over one byte at a time: the readers' paths that take bytes from
+// the input's window in bulk never apply, so every byte goes the general way.
+class ByteInput : public SdInput {
+  public:
+    explicit ByteInput(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  protected:
+    bool fill(const unsigned char*& begin, const unsigned char*& end) override {
+        if (at_ >= bytes_.size()) return false;
+        begin = reinterpret_cast<const unsigned char*>(bytes_.data()) + at_++;
+        end = begin + 1;
+        return true;
+    }
+
+  private:
+    std::string bytes_;
+    size_t at_ = 0;
+};
+
+// The bulk paths (plain text, font numbers, tags of one byte) read what the
+// general one reads, in well-formed and damaged documents alike.
+TEST(SdReadFuzz, BulkPathsReadAsByteByByte) {
+    const std::string pieces[] = {
+        "(",   ")",   "\\", " ",      "\n",   "\t",    "F ",    "F 2)", "F 02)", "F 300)",
+        "F",   "F  2)", "F 2 x)", "E S)", "E ", "S 3)", "T ",   "(T ",  "PAR ", "(PAR ",
+        "BOX ", "(BOX (DIM 1 2)", "N ", "(N ", "MCELL L 2)", "\\(", "\\c", "\\h",
+        "a",   "text of a run ", std::string(40, 'x'), "\x01", "\xff", std::string(1, '\0'),
+        "(F 2)E(F 1)", "(E S)\n", "\\ ", "( ", "() ", "(\\ ", "(\t ", "(x ", "(F",
+        std::string("(\0 ", 3), "(F 123456)x", "(F 65795)x", "(F 00002)x",
+    };
+    std::mt19937 rng(1616);
+    for (int round = 0; round < 6000; ++round) {
+        std::string doc;
+        const int n = int(rng() % 50);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 6 == 0)
+                doc += char(rng() % 256);
+            else
+                doc += pieces[rng() % std::size(pieces)];
+        }
+        const sd_test::Level level = round % 2 ? sd_test::Level::RUN : sd_test::Level::PAR;
+        SdStringInput whole(doc);
+        ByteInput bytes(doc);
+        const std::string bulk = sd_test::readAndWrite(level, whole);
+        const std::string general = sd_test::readAndWrite(level, bytes);
+        ASSERT_EQ(bulk, general) << "document: " << doc;
+        // Both leave the same bytes unread.
+        for (int c; (c = whole.get()) != SD_EOF;)
+            ASSERT_EQ(bytes.get(), c) << "document: " << doc;
+        ASSERT_EQ(bytes.get(), SD_EOF) << "document: " << doc;
     }
 }
 

@@ -35,6 +35,17 @@ int SdInput::nextWindow() {
     return *begin;
 }
 
+bool SdInput::widen() {
+    // A pushed-back byte has a window of its own: nothing to widen.
+    if (inPush_ || !next_) return false;
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+    if (!extend(next_, begin, end)) return false;
+    next_ = begin;
+    end_ = end;
+    return true;
+}
+
 void SdInput::unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const {
     pushed = inPush_ && next_ < end_ ? pushed_ : SD_EOF;
     begin = inPush_ ? savedNext_ : next_;
@@ -85,22 +96,44 @@ SdTextInput::~SdTextInput() {
     if (pushed != SD_EOF) in_.unget(pushed);
 }
 
-bool SdOutput::write(const void* bytes, size_t n) {
-    if (n == 0) return true;
-    bool ok = writeBytes(bytes, n);
-    if (!ok) failed_ = true;
-    return ok;
+// Bytes that do not fit in what is held: the held bytes are handed on a
+// full block at a time (which the file outputs take without a copy).
+bool SdOutput::writeThrough(const void* bytes, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    if (begin_ == end_) {
+        if (!writeBytes(p, n)) failed_ = true;
+        return !failed_;
+    }
+    for (;;) {
+        const size_t taken = std::min(n, size_t(end_ - next_));
+        std::memcpy(next_, p, taken);
+        next_ += taken;
+        p += taken;
+        n -= taken;
+        if (n == 0) return !failed_;
+        if (!flush()) return false;
+    }
 }
 
-bool SdOutput::put(int c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return write(&b, 1);
+bool SdOutput::flush() {
+    const size_t n = size_t(next_ - begin_);
+    next_ = begin_;
+    if (n > 0 && !failed_ && !writeBytes(begin_, n)) failed_ = true;
+    return !failed_;
 }
 
+// What "%ld" writes, by hand: every font change of a run passes here.
 bool SdOutput::printNumber(long value) {
     char buf[24];
-    int n = std::snprintf(buf, sizeof buf, "%ld", value);
-    return write(buf, size_t(n));
+    char* p = buf + sizeof buf;
+    unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                        : static_cast<unsigned long>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) *--p = '-';
+    return write(p, size_t(buf + sizeof buf - p));
 }
 
 bool SdStringOutput::writeBytes(const void* bytes, size_t n) {
@@ -112,4 +145,17 @@ bool SdStringOutput::writeBytes(const void* bytes, size_t n) {
         sd_outOfMemory();
     }
     return taken == n;
+}
+
+SdTextOutput::SdTextOutput(TextOutput& out) : out_(out) {
+    try {
+        held_ = std::make_unique_for_overwrite<unsigned char[]>(HELD);
+    } catch (const std::bad_alloc&) {
+        sd_outOfMemory();
+    }
+    hold(held_.get(), HELD);
+}
+
+SdTextOutput::~SdTextOutput() {
+    flush();
 }

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,10 +35,24 @@ class SdInput {
         end = end_;
     }
     void consume(size_t n) { next_ += n; }
+    // For a reader that needs the bytes ahead in one piece: makes the
+    // window hold more of them after those it holds, when the source can
+    // (the window's bytes may move); false, with the window as it was, when
+    // it cannot.
+    bool widen();
 
   protected:
     // The source's next bytes, valid until the next call; false at the end.
     virtual bool fill(const unsigned char*& begin, const unsigned char*& end) = 0;
+    // The bytes of the last `fill` from `unread` on, followed by more of
+    // the source's, as one window; false when the source cannot.
+    virtual bool extend(const unsigned char* unread, const unsigned char*& begin,
+                        const unsigned char*& end) {
+        (void)unread;
+        (void)begin;
+        (void)end;
+        return false;
+    }
     // The bytes taken from `fill` but not yet read, for a source to give
     // back when it stops: `pushed` (or SD_EOF), then [begin, end).
     void unread(int& pushed, const unsigned char*& begin, const unsigned char*& end) const;
@@ -93,27 +109,62 @@ class SdTextInput : public SdInput {
     bool fill(const unsigned char*& begin, const unsigned char*& end) override {
         return in_.takeBlock(begin, end);
     }
+    bool extend(const unsigned char* unread, const unsigned char*& begin,
+                const unsigned char*& end) override {
+        return in_.extendBlock(unread, begin, end);
+    }
 
   private:
     TextInput& in_;
 };
 
 // Output; once a write has failed, `failed()` stays true.
+//
+// An output may hold its bytes and hand them on a block at a time (the
+// file outputs do): then `put` and small writes are an inline copy, a
+// failure shows once the bytes are handed on, and `flush` hands on what is
+// held. An output without storage of its own hands on every write at once.
 class SdOutput {
   public:
     virtual ~SdOutput() = default;
-    // Each returns false when its bytes could not all be written.
-    bool write(const void* bytes, size_t n);
-    bool put(int c);
+    // Each returns false when its bytes could not all be written (as far
+    // as is known: bytes still held have not failed yet).
+    bool write(const void* bytes, size_t n) {
+        if (n == 0) return true;
+        if (n > size_t(end_ - next_)) return writeThrough(bytes, n);
+        std::memcpy(next_, bytes, n);
+        next_ += n;
+        return !failed_;
+    }
+    bool put(int c) {
+        if (next_ == end_) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            return writeThrough(&b, 1);
+        }
+        *next_++ = static_cast<unsigned char>(c);
+        return !failed_;
+    }
     bool print(std::string_view s) { return write(s.data(), s.size()); }
     bool printNumber(long value);
+    // Hands on the bytes held; false when anything written so far was lost.
+    bool flush();
     bool failed() const { return failed_; }
 
   protected:
     virtual bool writeBytes(const void* bytes, size_t n) = 0;
+    // Makes the output hold up to n bytes in `storage` (which outlives it).
+    void hold(unsigned char* storage, size_t n) {
+        begin_ = next_ = storage;
+        end_ = storage + n;
+    }
 
   private:
+    bool writeThrough(const void* bytes, size_t n);
+
     bool failed_ = false;
+    unsigned char* begin_ = nullptr; // the bytes held: [begin_, next_)
+    unsigned char* next_ = nullptr;
+    unsigned char* end_ = nullptr;
 };
 
 // Collects the output in memory; with a limit, every byte past it fails,
@@ -145,10 +196,15 @@ class SdFileOutput : public SdOutput {
     std::FILE* f_;
 };
 
-// Writes to a text-mode output file of the platform layer.
+// Writes to a text-mode output file of the platform layer, holding the
+// bytes and handing them on a block at a time; what is held is handed on at
+// `flush` and when the output goes, which must be before the file is synced.
 class SdTextOutput : public SdOutput {
   public:
-    explicit SdTextOutput(TextOutput& out) : out_(out) {}
+    explicit SdTextOutput(TextOutput& out);
+    ~SdTextOutput() override;
+    SdTextOutput(const SdTextOutput&) = delete;
+    SdTextOutput& operator=(const SdTextOutput&) = delete;
 
   protected:
     bool writeBytes(const void* bytes, size_t n) override {
@@ -157,5 +213,8 @@ class SdTextOutput : public SdOutput {
     }
 
   private:
+    // As much as the file holds: a full block goes to it without a copy.
+    static constexpr size_t HELD = 64 * 1024;
     TextOutput& out_;
+    std::unique_ptr<unsigned char[]> held_;
 };

@@ -242,6 +242,59 @@ TEST(SdInput, WindowsOfAnySizeReadTheSameTree) {
     }
 }
 
+// Widening the window moves the bytes not yet read and adds the next ones
+// to them: whatever is read, in whatever steps, is the file's text-mode
+// decoding, also where a block ends in a CR or a CRLF, and what the input
+// gives back afterwards goes on from there.
+TEST(SdInput, WidenedWindowsReadTheFileAsDecoded) {
+    const std::string pieces[] = {"(PAR x)", "\r\n", "\r", "\n", "abc", std::string(700, 'w'),
+                                  std::string(70000, 'l'), "\r\r\n", "\\"};
+    uint32_t seed = 2026;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int widened = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string doc;
+        while (doc.size() < 300000)
+            doc += pieces[next() % std::size(pieces)];
+        if (round % 4 == 0) doc.insert(doc.size() - next() % 1000, "\x1a"); // the end of the text
+        std::string decoded;
+        for (size_t i = 0; i < doc.size() && doc[i] != '\x1a'; ++i)
+            if (!(doc[i] == '\r' && i + 1 < doc.size() && doc[i + 1] == '\n')) decoded += doc[i];
+        TextInput file;
+        file.openBytes(doc);
+        std::string read;
+        {
+            SdTextInput in(file);
+            // Stop part-way in some rounds: the file gives back the rest.
+            const size_t stop = round % 3 == 0 ? decoded.size() / 2 : decoded.size();
+            for (bool ended = false; !ended && read.size() < stop;) {
+                const unsigned kind = next() % 4;
+                if (kind == 1) {
+                    if (in.widen()) ++widened;
+                    continue;
+                }
+                const unsigned char* b;
+                const unsigned char* e;
+                in.window(b, e);
+                if (kind == 0 || b == e) { // a byte at a time (a new window when this one is done)
+                    const int c = in.get();
+                    if (c == SD_EOF) ended = true;
+                    else read += char(c);
+                    continue;
+                }
+                const size_t n = std::min({size_t(e - b), size_t(next() % 3000), stop - read.size()});
+                read.append(reinterpret_cast<const char*>(b), n);
+                in.consume(n);
+            }
+        }
+        for (int c; (c = file.get()) != EOF;)
+            read += char(c);
+        ASSERT_EQ(read.size(), decoded.size()) << "round " << round;
+        ASSERT_TRUE(read == decoded) << "round " << round;
+    }
+    EXPECT_GT(widened, 100);
+}
+
 TEST(SdOutput, AFailedWriteIsRemembered) {
     SdStringOutput out(5);
     EXPECT_TRUE(out.print("(T "));

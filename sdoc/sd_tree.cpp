@@ -16,33 +16,7 @@ namespace {
 constexpr size_t MAXBYTES = size_t(1) << 38;
 constexpr size_t MINSTEP = 64;
 
-// Bytes of payload after each code byte; characters (and the never-stored
-// code 1) carry their font byte.
-size_t payloadSize(int code) {
-    switch (code) {
-    case TX_END:
-    case TX_UH:
-    case TX_LH:
-    case TX_C:
-        return 0;
-    case TX_S:
-        return 1;
-    case TX_E:
-        return 2;
-    case TX_BOX:
-    case TX_BLOCK:
-    case TX_MCELL:
-    case TX_GROUP:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
-const Buffer* runOf(const BufRef& run) {
-    const Buffer* b = run.get();
-    return b && b->hasStorage() && !b->fixed() ? b : nullptr;
-}
+using sd_detail::runOf;
 
 unsigned readU16(const Buffer& b, size_t pos) {
     return b.at(pos) | unsigned(b.at(pos + 1)) << 8;
@@ -276,48 +250,6 @@ const BufRef* TextRun::group(uint32_t index) const {
 
 // ---- run accessors
 
-int sd_type(const BufRef& run, size_t pos) {
-    const Buffer* b = runOf(run);
-    if (!b) return TX_END;
-    int code = b->at(pos);
-    return code > SD_MAXCODE ? TX_CHAR : code;
-}
-
-size_t sd_next(const BufRef& run, size_t pos) {
-    const Buffer* b = runOf(run);
-    if (!b || pos >= b->length()) return pos;
-    int code = b->at(pos);
-    if (code == TX_END) return pos;
-    return std::min(pos + 1 + payloadSize(code), b->length());
-}
-
-int sd_char(const BufRef& run, size_t pos) {
-    const Buffer* b = runOf(run);
-    if (!b) return 0;
-    if (sd_type(run, pos) == TX_CHAR) return b->at(pos);
-    return static_cast<signed char>(b->at(pos + 1));
-}
-
-// The first element at or after pos that is not TX_S.
-static size_t pastShifts(const BufRef& run, size_t pos) {
-    while (sd_type(run, pos) == TX_S)
-        pos = sd_next(run, pos);
-    return pos;
-}
-
-int sd_font(const BufRef& run, size_t pos) {
-    pos = pastShifts(run, pos);
-    if (sd_type(run, pos) != TX_CHAR) return 1;
-    return runOf(run)->at(pos + 1);
-}
-
-int sd_effChar(const BufRef& run, size_t pos) {
-    pos = pastShifts(run, pos);
-    if (sd_type(run, pos) != TX_CHAR) return 0;
-    if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
-    return runOf(run)->at(pos);
-}
-
 namespace {
 
 // The side-table record of the element of `type` at pos; `none` for any
@@ -386,4 +318,11 @@ size_t sd_filledPars(const Block& block) {
 
 std::string_view sd_text(const BufRef& ref) {
     return ref ? ref->content() : std::string_view();
+}
+
+int sd_detail::effCharSlow(const BufRef& run, size_t pos) {
+    pos = pastShifts(run, pos);
+    if (sd_type(run, pos) != TX_CHAR) return 0;
+    if (sd_type(run, sd_next(run, pos)) == TX_S) return ' ';
+    return runOf(run)->at(pos);
 }

@@ -311,6 +311,7 @@ class TextRun : public Buffer {
 
 // Run accessors. `pos` is a byte position; an empty reference, a buffer
 // without storage and any position at or past the end read as TX_END.
+// Every walk over a run calls them for every element: they are inline.
 int sd_type(const BufRef& run, size_t pos);
 size_t sd_next(const BufRef& run, size_t pos);
 int sd_char(const BufRef& run, size_t pos);
@@ -354,3 +355,119 @@ template <class T> T* sd_create(BufRef& ref) {
     ref.assign(fresh);
     return fresh;
 }
+
+// ---- the run accessors
+
+namespace sd_detail {
+
+// The run's buffer, or null for one that reads as empty.
+inline const Buffer* runOf(const BufRef& run) {
+    const Buffer* b = run.get();
+    return b && b->hasStorage() && !b->fixed() ? b : nullptr;
+}
+
+// Bytes of payload after each code byte; characters (and the never-stored
+// code 1) carry their font byte.
+inline size_t payloadSize(int code) {
+    switch (code) {
+    case TX_END:
+    case TX_UH:
+    case TX_LH:
+    case TX_C:
+        return 0;
+    case TX_S:
+        return 1;
+    case TX_E:
+        return 2;
+    case TX_BOX:
+    case TX_BLOCK:
+    case TX_MCELL:
+    case TX_GROUP:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The first element at or after pos that is not TX_S.
+inline size_t pastShifts(const BufRef& run, size_t pos) {
+    while (sd_type(run, pos) == TX_S)
+        pos = sd_next(run, pos);
+    return pos;
+}
+
+// sd_effChar past its common case.
+int effCharSlow(const BufRef& run, size_t pos);
+
+} // namespace sd_detail
+
+inline int sd_type(const BufRef& run, size_t pos) {
+    const Buffer* b = sd_detail::runOf(run);
+    if (!b) return TX_END;
+    int code = b->at(pos);
+    return code > SD_MAXCODE ? TX_CHAR : code;
+}
+
+inline size_t sd_next(const BufRef& run, size_t pos) {
+    const Buffer* b = sd_detail::runOf(run);
+    if (!b || pos >= b->length()) return pos;
+    int code = b->at(pos);
+    if (code == TX_END) return pos;
+    size_t next = pos + 1 + sd_detail::payloadSize(code);
+    return next < b->length() ? next : b->length();
+}
+
+inline int sd_char(const BufRef& run, size_t pos) {
+    const Buffer* b = sd_detail::runOf(run);
+    if (!b) return 0;
+    if (sd_type(run, pos) == TX_CHAR) return b->at(pos);
+    return static_cast<signed char>(b->at(pos + 1));
+}
+
+inline int sd_font(const BufRef& run, size_t pos) {
+    pos = sd_detail::pastShifts(run, pos);
+    if (sd_type(run, pos) != TX_CHAR) return 1;
+    return sd_detail::runOf(run)->at(pos + 1);
+}
+
+inline int sd_effChar(const BufRef& run, size_t pos) {
+    // Most often a whole character element with no shift after it (the
+    // byte after a buffer's last is always there, a NUL).
+    const Buffer* b = sd_detail::runOf(run);
+    if (b && pos + 1 < b->length() && b->data()[pos] > SD_MAXCODE && b->data()[pos + 2] != TX_S)
+        return b->data()[pos];
+    return sd_detail::effCharSlow(run, pos);
+}
+
+// The bytes of a run that a walk reads many times while it stays unchanged:
+// the common cases of sd_effChar and sd_font without the checks of the
+// buffer each call, the others through them.
+class SdRunBytes {
+  public:
+    explicit SdRunBytes(const BufRef& run) : run_(run) {
+        if (const Buffer* b = sd_detail::runOf(run)) {
+            d_ = b->data();
+            n_ = b->length();
+        }
+    }
+    // sd_effChar(run, pos): a character element with no shift after it is
+    // its character (the byte after a buffer's last is always there, a
+    // NUL); any element but a shift (or the code of a character) is none.
+    int effChar(size_t pos) const {
+        if (pos >= n_) return 0;
+        const unsigned char c = d_[pos];
+        if (c > SD_MAXCODE && pos + 1 < n_ && d_[pos + 2] != TX_S) return c;
+        if (c <= SD_MAXCODE && c != TX_S && c != TX_CHAR) return 0;
+        return sd_effChar(run_, pos);
+    }
+    // sd_font(run, pos): a character element gives its font byte.
+    int font(size_t pos) const {
+        if (pos < n_ && pos + 1 < n_ && d_[pos] > SD_MAXCODE) return d_[pos + 1];
+        return sd_font(run_, pos);
+    }
+
+  private:
+    const BufRef& run_;
+    const unsigned char* d_ = nullptr;
+    size_t n_ = 0;
+};

@@ -319,3 +319,54 @@ TEST(Memory, WithoutAHandlerTheReportIsPrintedAndTheProcessAborts) {
 }
 
 } // namespace
+
+namespace {
+
+// Every position of a run (and a few past its end) read through SdRunBytes
+// and through the accessors it stands for.
+void expectSameReading(const BufRef& run, const std::string& what) {
+    SdRunBytes bytes(run);
+    const size_t n = run.get() ? run->length() : 0;
+    for (size_t pos = 0; pos < n + 4; ++pos) {
+        ASSERT_EQ(bytes.effChar(pos), sd_effChar(run, pos)) << what << " at " << pos;
+        ASSERT_EQ(bytes.font(pos), sd_font(run, pos)) << what << " at " << pos;
+    }
+}
+
+} // namespace
+
+TEST(RunAccessors, RunBytesReadAsTheAccessors) {
+    Sample s;
+    expectSameReading(s.run, "sample");
+    BufRef none;
+    expectSameReading(none, "no run");
+    // Runs of characters, shifts and other codes, whole and cut anywhere
+    // (a damaged run may end in the middle of an element).
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 400; ++round) {
+        BufRef run;
+        TextRun* r = sd_create<TextRun>(run);
+        const int elements = int(next() % 40);
+        for (int i = 0; i < elements; ++i) {
+            switch (next() % 6) {
+            case 0:
+                r->appendS(int(next() % 9) - 4);
+                break;
+            case 1:
+                r->appendE('S');
+                break;
+            case 2:
+                r->appendMark(TX_C);
+                break;
+            case 3:
+                r->append(int(next() % 256)); // any byte, a code or not
+                break;
+            default:
+                r->appendChar(int(SD_MAXCODE + 1 + next() % (255 - SD_MAXCODE)), int(next() % 4));
+            }
+        }
+        if (next() % 2) r->appendEnd();
+        expectSameReading(run, "round " + std::to_string(round));
+    }
+}

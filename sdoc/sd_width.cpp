@@ -347,6 +347,10 @@ void sd_alignBoxes(const Paragraph& par, std::vector<CellInfo>& shared, bool app
 }
 
 void sd_fitParagraph(const Paragraph& par) {
+    // Every width fitted or aligned is a box's: a run that never held one
+    // has nothing to fit.
+    const TextRun* run = par.run.as<TextRun>();
+    if (!run || run->boxCount() == 0) return;
     return orOutOfMemory([&] {
         sd_fitColumns(par.run);
         std::string_view head = sd_text(par.head);

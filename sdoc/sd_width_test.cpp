@@ -523,4 +523,34 @@ TEST(SdWidthRead, FittingRandomBoxesEditsOnlyWidthNumbers) {
     EXPECT_GT(changed, 200); // the widths did change
 }
 
+// A run that never held a box is not fitted at all: what the general steps
+// (columns fitted, boxes aligned) would make of it is the paragraph as it
+// was, notes with boxes in them included.
+TEST(SdWidthRead, ParagraphsWithoutBoxesAreLeftAsTheGeneralStepsLeaveThem) {
+    const char* pieces[] = {"a", "bc", " ", "(S 1)", "(E L)", "\\c", "(MCELL 0 2)", "(F 2)", "(X 1)",
+                            "(N (BLOCK (NPARS 1)\n(PAR (ALIGN T)\n(T (BOX (DIM 1 1)\n(CINFO 1 1 "
+                            "L)\n(T abc))))\n))"};
+    uint32_t seed = 4711;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 500; ++round) {
+        std::string text = round % 2 ? "(ALIGN T)\n(T " : "(ALIGN L)\n(T ";
+        for (int k = int(next() % 8); k > 0; --k)
+            text += pieces[next() % std::size(pieces)];
+        text += "))\n";
+        Paragraph shortcut, general;
+        SdStringInput in1(text), in2(text);
+        ASSERT_EQ(sd_readPar(shortcut, in1), 1) << text;
+        ASSERT_EQ(sd_readPar(general, in2), 1) << text;
+        sd_fitParagraph(shortcut);
+        sd_fitColumns(general.run);
+        std::vector<CellInfo> shared;
+        sd_alignBoxes(general, shared, false);
+        sd_alignBoxes(general, shared, true);
+        SdStringOutput a, b;
+        sd_writePar(shortcut, a);
+        sd_writePar(general, b);
+        ASSERT_EQ(a.text(), b.text()) << text;
+    }
+}
+
 } // namespace

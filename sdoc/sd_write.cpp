@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sdoc/sd_bytes.h"
+
 namespace {
 
 // One piece of the tree still being written. A run, box, block or paragraph
@@ -28,7 +30,15 @@ struct Frame {
 
 class Writer {
   public:
-    explicit Writer(SdOutput& f) : f_(f) {}
+    // The stack's storage goes from one writer to the next: most write a
+    // paragraph or less, and would otherwise allocate it each time.
+    explicit Writer(SdOutput& f) : f_(f) { stack_.swap(spare()); }
+    ~Writer() {
+        stack_.clear();
+        spare().swap(stack_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     bool run(Frame first) {
         try {
@@ -84,7 +94,7 @@ class Writer {
         }
         switch (type) {
         case TX_CHAR:
-            return writeChar(fr, sd_char(run, pos), sd_font(run, pos));
+            return writeChars(fr, pos);
         case TX_BOX:
             return pushBox(sd_boxAt(run, pos));
         case TX_BLOCK: {
@@ -136,6 +146,27 @@ class Writer {
         }
         if (c == '\\' || c == '(' || c == ')') f_.put('\\');
         f_.put(c);
+    }
+
+    // The character at `pos` and every whole character element directly
+    // after it (before the limit): most of a run, written in one step, the
+    // stretches that need neither a font change nor an escape in bulk.
+    void writeChars(Frame& fr, size_t pos) {
+        const Buffer& b = *fr.run->get();
+        const unsigned char* d = b.data();
+        const size_t end = fr.limit != 0 ? std::min(fr.limit, b.length()) : b.length();
+        if (pos + 1 >= b.length()) return writeChar(fr, sd_char(*fr.run, pos), 0);
+        unsigned char bare[256];
+        do {
+            writeChar(fr, d[pos], d[pos + 1]);
+            pos += 2;
+            for (size_t n; pos < end; pos += 2 * n) {
+                n = sd_gatherChars(d, std::min(end, pos + 2 * sizeof bare), pos, fr.font, bare);
+                if (n == 0) break;
+                f_.write(bare, n);
+            }
+        } while (pos + 1 < end && d[pos] > SD_MAXCODE);
+        fr.pos = pos;
     }
 
     void pushRun(const BufRef& run, size_t limit) {
@@ -243,6 +274,11 @@ class Writer {
         stack_.pop_back();
     }
 
+    static std::vector<Frame>& spare() {
+        static std::vector<Frame> frames;
+        return frames;
+    }
+
     SdOutput& f_;
     std::vector<Frame> stack_;
 };
@@ -265,11 +301,85 @@ bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit) {
     return Writer(f).run(Frame{.kind = Frame::RUN, .run = &run, .limit = limit});
 }
 
+namespace {
+
+// A rest made of character elements alone up to its end, as most rests are
+// (a counter's number and the text after it): written in one loop, each
+// character as writeChar writes it, without the writer's frames. False,
+// with nothing written, for any other run.
+bool writeCharsAlone(const BufRef& run, SdOutput& f, int font) {
+    const Buffer* b = sd_detail::runOf(run);
+    if (!b) return false;
+    const unsigned char* d = b->data();
+    const size_t n = b->length();
+    if (n % 2 != 1 || d[n - 1] != TX_END) return false;
+    for (size_t pos = 0; pos + 1 < n; pos += 2)
+        if (d[pos] <= SD_MAXCODE) return false;
+    unsigned char bare[256];
+    for (size_t pos = 0; pos + 1 < n;) {
+        // Long stretches that need neither a font change nor an escape in
+        // bulk; most rests are a few characters, put one at a time.
+        if (n - pos > 32) {
+            const size_t k = sd_gatherChars(d, std::min(n, pos + 2 * sizeof bare), pos, font, bare);
+            if (k > 0) {
+                f.write(bare, k);
+                pos += 2 * k;
+                continue;
+            }
+        }
+        const int c = d[pos];
+        if (c != ' ' && d[pos + 1] != font) {
+            font = d[pos + 1];
+            sd_writeFont(font, f);
+        }
+        if (c == '\\' || c == '(' || c == ')') f.put('\\');
+        f.put(c);
+        pos += 2;
+    }
+    f.put(')');
+    return true;
+}
+
+} // namespace
+
+bool sd_writeRunRest(const BufRef& run, SdOutput& f, int font) {
+    if (writeCharsAlone(run, f, font)) return !f.failed();
+    return Writer(f).run(Frame{.kind = Frame::RUN, .run = &run, .font = font, .started = true});
+}
+
 bool sd_writeBox(const Box& box, SdOutput& f) {
     return Writer(f).run(Frame{.kind = Frame::BOX, .box = &box});
 }
 
+namespace {
+
+// "(F n)" of every font a run can hold (a byte), made once: a run changes
+// font around every counter variable.
+struct FontGroups {
+    char text[256][8];
+    unsigned char size[256];
+    FontGroups() {
+        for (int font = 0; font < 256; ++font) {
+            char* p = text[font];
+            *p++ = '(';
+            *p++ = 'F';
+            *p++ = ' ';
+            if (font >= 100) *p++ = char('0' + font / 100);
+            if (font >= 10) *p++ = char('0' + font / 10 % 10);
+            *p++ = char('0' + font % 10);
+            *p++ = ')';
+            size[font] = static_cast<unsigned char>(p - text[font]);
+        }
+    }
+};
+
+} // namespace
+
 bool sd_writeFont(int font, SdOutput& f) {
+    if (font >= 0 && font < 256) {
+        static const FontGroups groups;
+        return f.write(groups.text[font], groups.size[font]);
+    }
     return f.print("(F ") && f.printNumber(font) && f.put(')');
 }
 

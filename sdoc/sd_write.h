@@ -30,6 +30,10 @@ bool sd_writePar(const Paragraph& par, SdOutput& f);
 bool sd_writeBlock(const Block& block, SdOutput& f);
 // A T group of the elements before byte position `limit` (0: the whole run).
 bool sd_writeRun(const BufRef& run, SdOutput& f, size_t limit);
+// The elements of a run and the close of its T group, written after the
+// beginning of the group that was copied (sd_scan.h), `font` the font that
+// beginning leaves in force.
+bool sd_writeRunRest(const BufRef& run, SdOutput& f, int font);
 // A BOX group; nothing for a box without head.
 bool sd_writeBox(const Box& box, SdOutput& f);
 // "(F n)": the characters after it are in font n.

@@ -240,6 +240,50 @@ TEST(SdWrite, EveryFailedWriteIsReported) {
     }
 }
 
+// A rest of characters alone is written in one loop, any other through
+// the writer's steps; both must write what the steps write for the same
+// elements after a beginning that leaves `font` in force: the run written
+// whole behind a character in that font, less what that character gives.
+TEST(SdWrite, RestsAreWrittenAsTheWholeRunWritesThem) {
+    unsigned seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::string alphabet = "ab ()\\.1-";
+    for (int round = 0; round < 2000; ++round) {
+        const int font = round % 7 == 0 ? int(next() % 256) : 1 + int(next() % 3);
+        BufRef rest, whole;
+        TextRun* r = newRun(rest);
+        TextRun* w = newRun(whole);
+        w->appendChar('x', font);
+        const int n = round % 5 == 0 ? int(next() % 200) : int(next() % 12);
+        for (int i = 0; i < n; ++i) {
+            const unsigned kind = next() % 40;
+            const int f = round % 3 == 0 ? font : 1 + int(next() % 3);
+            if (kind == 0 && round % 2) { // another element: the general path
+                r->appendE('S');
+                w->appendE('S');
+            } else if (kind == 1 && round % 2) {
+                r->appendS(2);
+                w->appendS(2);
+            } else {
+                const unsigned char c = static_cast<unsigned char>(
+                    kind == 2 ? 0xE9 : alphabet[next() % alphabet.size()]);
+                r->appendChar(c, f);
+                w->appendChar(c, f);
+            }
+        }
+        if (round % 11 != 10) { // a damaged run may lack its end
+            r->appendEnd();
+            w->appendEnd();
+        }
+        const std::string prefix = "(T " + (font == 1 ? "" : "(F " + std::to_string(font) + ")") + "x";
+        const std::string general = written(whole);
+        ASSERT_EQ(general.compare(0, prefix.size(), prefix), 0) << general;
+        SdStringOutput out;
+        EXPECT_TRUE(sd_writeRunRest(rest, out, font));
+        ASSERT_EQ(out.text(), general.substr(prefix.size())) << "round " << round;
+    }
+}
+
 } // namespace
 
 // ---- Round trips through the reader
@@ -476,6 +520,8 @@ TEST(SdRoundTrip, LineEndsAreTheFilesOwn) {
         ASSERT_TRUE(file.create(dir.file("out.qmk"), ends));
         SdTextOutput out(file);
         EXPECT_TRUE(sd_writePar(par, out));
+        // The output holds what it was given until it hands it on.
+        EXPECT_TRUE(out.flush());
         EXPECT_TRUE(file.close());
         std::string expected = text;
         if (ends == LineEnd::CRLF)
