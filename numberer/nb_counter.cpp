@@ -72,8 +72,12 @@ NumList Counter::numbers() const {
     for (const Counter* c = this; c && n < MAXLEVELS; c = c->parent)
         chain[n++] = c;
     NumList list;
-    while (n > 0)
-        list = NumList(chain[--n]->value, list);
+    while (n > 0) {
+        const Counter& level = *chain[--n];
+        if (level.kept_.empty() || level.kept_.head() != level.value || !level.kept_.restIs(list))
+            level.kept_ = NumList(level.value, list);
+        list = level.kept_;
+    }
     return list;
 }
 

@@ -37,6 +37,12 @@ class Counter {
     void setFromText(const std::string& text);
     // True if `other` is this counter or nested under it through children.
     bool reaches(const Counter& other) const;
+
+  private:
+    // The list `numbers` last gave for this level, used again while the
+    // value and the levels above it stay: numbers taken one after another
+    // share their outer levels.
+    mutable NumList kept_;
 };
 
 class CounterTable {

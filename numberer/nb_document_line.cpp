@@ -92,14 +92,91 @@ bool Document::readLine() {
     return any;
 }
 
+namespace {
+
+// A row line that holds no escape and no form feed: blanks and text in the
+// reader's font, a main row unless it follows a main row as a lower row.
+bool isPlain(const unsigned char* begin, const unsigned char* end) {
+    const size_t n = size_t(end - begin);
+    return !std::memchr(begin, '\\', n) && !std::memchr(begin, '\f', n);
+}
+
+bool startsLowerRow(const unsigned char* p) {
+    return p[0] == '\\' && p[1] == '-';
+}
+
+} // namespace
+
+size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
+    // Nothing of such a line is a variable unless it is in the counter
+    // font; the writer writes it back as it stands when its font is the
+    // reader's.
+    if (font_ == counterFont || (out && font != font_)) return 0;
+    const unsigned char* begin;
+    const unsigned char* end;
+    if (!in_.takeBlock(begin, end)) return 0;
+    const unsigned char* p = begin;
+    size_t taken = 0;
+    // A line ends its group when the next one is not a lower row: at least
+    // two bytes of it must be at hand.
+    auto endsGroup = [&](const unsigned char* next) {
+        return end - next >= 2 && !startsLowerRow(next);
+    };
+    if (pending_) {
+        const unsigned char* line = reinterpret_cast<const unsigned char*>(line_.data());
+        if (!isPlain(line, line + line_.size()) || !endsGroup(p)) {
+            in_.giveBack(begin, end);
+            return 0;
+        }
+        if (out) {
+            out->write(line_);
+            out->put('\n');
+        }
+        pending_ = false;
+        taken = 1;
+    }
+    const unsigned char* copied = p;
+    for (;;) {
+        const void* feed = std::memchr(p, '\n', size_t(end - p));
+        if (!feed) break;
+        const unsigned char* next = static_cast<const unsigned char*>(feed) + 1;
+        if (!isPlain(p, next - 1) || !endsGroup(next)) break;
+        p = next;
+        ++taken;
+    }
+    if (out && p > copied)
+        out->write(std::string_view(reinterpret_cast<const char*>(copied), size_t(p - copied)));
+    in_.giveBack(p, end);
+    if (taken == 0) return 0;
+    // What getGroup does for the first of them, and for each the count of
+    // rows before the next group on the page.
+    rowsBefore_ += long(nrows_);
+    if (breaks_) {
+        page_ = static_cast<int16_t>(page_ + 1);
+        rowsBefore_ = 0;
+    }
+    rowsBefore_ += long(taken);
+    breaks_ = false;
+    marks_ = 0;
+    nrows_ = 0;
+    mainRow_ = -1;
+    control_ = false;
+    lastSwitch_ = 0;
+    counterCell_ = false;
+    decoded_ = true;
+    if (!header_) inBody_ = true;
+    return taken;
+}
+
 bool Document::getGroup() {
     RowMemory memory;
     rowsBefore_ += long(nrows_);
     nrows_ = 0;
     mainRow_ = -1;
     control_ = false;
-    raw_.clear();
     lastSwitch_ = 0;
+    counterCell_ = false;
+    decoded_ = true;
     // The page shown rises where the page counter stepped, with the group
     // after the one that ended the page.
     if (breaks_) {
@@ -116,9 +193,9 @@ bool Document::getGroup() {
         return true;
     }
     if (!header_) inBody_ = true;
+    groupFont_ = font_;
     while (kind == LineKind::Upper) {
-        raw_.push_back(line_);
-        readRow(nrows_++, 2);
+        takeRow(2, false);
         if (!readLine()) {
             endGroup(false);
             return true;
@@ -132,9 +209,8 @@ bool Document::getGroup() {
         endGroup(true);
         return true;
     }
-    raw_.clear();
     mainRow_ = long(nrows_);
-    readRow(nrows_++, 0);
+    takeRow(0, true);
     for (;;) {
         if (!readLine()) {
             endGroup(false);
@@ -145,7 +221,7 @@ bool Document::getGroup() {
             endGroup(true);
             break;
         }
-        readRow(nrows_++, 2);
+        takeRow(2, false);
     }
     return true;
 }
@@ -187,55 +263,180 @@ void Document::unreadable() const {
     error("Error reading file", line_);
 }
 
-void Document::readRow(size_t i, size_t from) {
-    if (i >= rows_.size()) rows_.resize(i + 1);
-    Row& row = rows_[i];
-    row.clear();
+// The row line just read becomes the group's next row line; its cells wait
+// until they are looked at.
+void Document::takeRow(size_t from, bool main) {
+    if (nrows_ == lines_.size()) lines_.emplace_back();
+    RowLine& row = lines_[nrows_];
+    row.from = from;
+    row.font = font_;
+    scanRow(nrows_, main);
+    row.text.swap(line_);
+    ++nrows_;
+    decoded_ = false;
+}
+
+// What a row line does to the reader, as readRow reads it (its font
+// changes, the group's marks; an escape it cannot read ends the run), and
+// whether the writer writes it back as it stands, found without decoding
+// its cells: most lines are plain text with a few font changes.
+void Document::scanRow(size_t i, bool main) {
+    RowLine& row = lines_[i];
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line_.data());
     const size_t n = line_.size();
-    for (size_t p = from; p < n;) {
-        const unsigned char c = byteAt(line_, p++);
-        if (c == ' ') {
-            row.push_back({0, ' '});
-        } else if (c == '\f') {
-            marks_ |= MARK_FORMFEED;
-        } else if (c != '\\') {
-            row.push_back({font_, c});
-        } else {
-            if (p == n) unreadable();
-            const unsigned char d = byteAt(line_, p++);
-            switch (d) {
-            case ' ':
-                row.push_back(ZERO_CELL);
-                break;
-            case '@':
-            case 'A':
-            case 'B':
-            case '[':
-            case '^':
-            case '+':
-            case '-':
-                row.push_back({0, d});
-                break;
-            case ',':
-                marks_ |= MARK_COMMA;
-                break;
-            case '/':
-                marks_ |= MARK_SLASH;
-                break;
-            case 'F':
-            case ']':
-                // The escaped byte is on the same line, or the line is broken.
-                if (p == n) unreadable();
-                row.push_back({d == 'F' ? CELL_F : CELL_R, byteAt(line_, p++)});
-                break;
-            case '\\':
-                row.push_back({font_, '\\'});
-                break;
-            default:
-                if (!isFontChar(d)) unreadable();
-                font_ = lastSwitch_ = d;
-                break;
+    // The writer writes a font change only directly before a cell of text
+    // in another font than its own, and the group's marks after the main
+    // row's cells: comma, slash, then a form feed (on the last row).
+    unsigned char writer = font_;
+    bool same = true;
+    bool pending = false; // a font change waits for its cell
+    bool lastZero = false;
+    int stage = 0; // 0 cells, then 1 after "\,", 2 after "\/", 3 after a form feed
+    row.formFeed = false;
+    auto cell = [&](bool zero) {
+        if (pending || stage > 0) same = false;
+        lastZero = zero;
+    };
+    auto text = [&] {
+        if (stage > 0) same = false;
+        if (main && font_ == counterFont) counterCell_ = true;
+        if (pending != (font_ != writer)) same = false;
+        writer = font_;
+        pending = false;
+        lastZero = false;
+    };
+    auto plain = [&](size_t p, size_t q) {
+        for (; p < q; ++p) {
+            if (s[p] == ' ') {
+                cell(false);
+            } else if (s[p] == '\f') {
+                marks_ |= MARK_FORMFEED;
+                row.formFeed = true;
+                if (stage == 3) same = false;
+                stage = 3;
+            } else {
+                text();
             }
+        }
+    };
+    const void* feed = std::memchr(s + row.from, '\f', n - std::min(n, row.from));
+    const size_t feedAt = feed ? size_t(static_cast<const unsigned char*>(feed) - s) : n;
+    for (size_t p = row.from; p < n;) {
+        const void* escape = std::memchr(s + p, '\\', n - p);
+        const size_t q = escape ? size_t(static_cast<const unsigned char*>(escape) - s) : n;
+        // Text in the writer's font and blanks, the bulk of every line.
+        if (shortcuts && q > p && !pending && stage == 0 && font_ == writer && q <= feedAt &&
+            !(main && font_ == counterFont)) {
+            lastZero = false;
+        } else {
+            plain(p, q);
+        }
+        if (q == n) break;
+        if (q + 1 == n) unreadable();
+        const unsigned char d = s[q + 1];
+        p = q + 2;
+        switch (d) {
+        case ' ':
+            cell(true);
+            break;
+        case '@':
+        case 'A':
+        case 'B':
+        case '[':
+        case '^':
+        case '+':
+        case '-':
+            cell(false);
+            break;
+        case ',':
+            marks_ |= MARK_COMMA;
+            if (!main || stage >= 1) same = false;
+            stage = 1;
+            break;
+        case '/':
+            marks_ |= MARK_SLASH;
+            if (!main || stage >= 2) same = false;
+            stage = 2;
+            break;
+        case 'F':
+        case ']':
+            // The escaped byte is on the same line, or the line is broken.
+            if (p == n) unreadable();
+            cell(false);
+            ++p;
+            break;
+        case '\\':
+            text();
+            break;
+        default:
+            if (!isFontChar(d)) unreadable();
+            if (pending) same = false;
+            pending = true;
+            font_ = lastSwitch_ = d;
+            break;
+        }
+    }
+    if (pending || lastZero) same = false;
+    row.same = same;
+}
+
+void Document::decodeRows() const {
+    RowMemory memory;
+    if (rows_.size() < nrows_) rows_.resize(nrows_);
+    for (size_t i = 0; i < nrows_; ++i) {
+        unsigned char font = lines_[i].font;
+        readRow(rows_[i], lines_[i].text, lines_[i].from, font);
+    }
+    decoded_ = true;
+}
+
+// The cells of a row line that scanRow has read (the marks and the
+// escapes it checked are its).
+void Document::readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const {
+    row.clear();
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t n = line.size();
+    for (size_t p = from; p < n;) {
+        const void* escape = std::memchr(s + p, '\\', n - p);
+        const size_t q = escape ? size_t(static_cast<const unsigned char*>(escape) - s) : n;
+        // Blanks and text up to the escape, a cell each (form feeds none).
+        const size_t at = row.size();
+        row.resize(at + (q - p));
+        Cell* out = row.data() + at;
+        for (; p < q; ++p) {
+            const unsigned char c = s[p];
+            if (c != '\f') *out++ = c == ' ' ? Cell{0, ' '} : Cell{font, c};
+        }
+        row.resize(size_t(out - row.data()));
+        if (q + 1 >= n) break;
+        const unsigned char d = s[q + 1];
+        p = q + 2;
+        switch (d) {
+        case ' ':
+            row.push_back(ZERO_CELL);
+            break;
+        case '@':
+        case 'A':
+        case 'B':
+        case '[':
+        case '^':
+        case '+':
+        case '-':
+            row.push_back({0, d});
+            break;
+        case ',':
+        case '/':
+            break;
+        case 'F':
+        case ']':
+            if (p < n) row.push_back({d == 'F' ? CELL_F : CELL_R, s[p++]});
+            break;
+        case '\\':
+            row.push_back({font, '\\'});
+            break;
+        default:
+            font = d;
+            break;
         }
     }
 }
@@ -259,24 +460,30 @@ void Document::encodeRow(size_t i, std::string& text, unsigned char& font) const
     if (!isMain) text += long(i) < mainRow_ ? "\\+" : "\\-";
     const size_t start = text.size();
     const unsigned char before = font;
+    // A cell takes at most four bytes (a font change and an escaped
+    // backslash): written in place, then cut to size.
+    text.resize(start + 4 * n);
+    char* out = text.data() + start;
     for (size_t k = 0; k < n; ++k) {
         const Cell c = row[k];
         if (c.font == 0) {
-            if (c.ch != ' ') text += '\\';
-            text += c.ch == 0 ? ' ' : char(c.ch);
+            if (c.ch != ' ') *out++ = '\\';
+            *out++ = c.ch == 0 ? ' ' : char(c.ch);
         } else if (c.font == CELL_F || c.font == CELL_R) {
-            text += c.font == CELL_F ? "\\F" : "\\]";
-            text += char(c.ch);
+            *out++ = '\\';
+            *out++ = c.font == CELL_F ? 'F' : ']';
+            *out++ = char(c.ch);
         } else {
             if (c.font != font) {
-                text += '\\';
-                text += char(c.font);
+                *out++ = '\\';
+                *out++ = char(c.font);
                 font = c.font;
             }
-            if (c.ch == '\\') text += '\\';
-            text += char(c.ch);
+            if (c.ch == '\\') *out++ = '\\';
+            *out++ = char(c.ch);
         }
     }
+    text.resize(size_t(out - text.data()));
     if (isMain) {
         if (marks_ & MARK_COMMA) text += "\\,";
         if (marks_ & MARK_SLASH) text += "\\/";
@@ -302,18 +509,40 @@ void Document::encodeGroup(std::string& text, unsigned char& font) const {
         return;
     }
     if (mainRow_ < 0) {
-        for (const std::string& line : raw_) {
-            text += line;
+        for (size_t i = 0; i < nrows_; ++i) {
+            text += lines_[i].text;
             text += '\n';
         }
         if (lastSwitch_) font = lastSwitch_;
         return;
     }
+    decode();
     for (size_t i = 0; i < nrows_; ++i)
         encodeRow(i, text, font);
 }
 
+// A row group whose cells were never looked at (nothing renumbered them)
+// and whose every line the writer writes back as it stands, starting from
+// the font the reader had before it, is its lines: the writer's font then
+// follows the reader's, line for line. The form feed goes on the last row.
+bool Document::copiable(unsigned char font) const {
+    if (!shortcuts || control_ || mainRow_ < 0 || decoded_ || font != groupFont_) return false;
+    for (size_t i = 0; i < nrows_; ++i) {
+        const RowLine& row = lines_[i];
+        if (!row.same || (row.formFeed && i + 1 != nrows_)) return false;
+    }
+    return true;
+}
+
 void Document::putGroup(TextOutput& out, unsigned char& font) {
+    if (copiable(font)) {
+        for (size_t i = 0; i < nrows_; ++i) {
+            out.write(lines_[i].text);
+            out.put('\n');
+        }
+        font = font_;
+        return;
+    }
     encoded_.clear();
     encodeGroup(encoded_, font);
     out.write(encoded_);
@@ -337,6 +566,7 @@ size_t Document::textWidth() const {
 
 void Document::putPage(int column) {
     RowMemory memory;
+    decode();
     const long width = long(textWidth());
     const long p = width < long(column) - 2 ? long(column) - 1 : width + 2;
     Row& row = rows_[size_t(mainRow_)];

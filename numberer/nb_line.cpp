@@ -11,6 +11,8 @@
 
 namespace tallix {
 
+bool lineShortcuts = true;
+
 namespace {
 
 // The table of contents is one document: its font runs on from one
@@ -23,12 +25,14 @@ unsigned char tocFont = '1';
 class VarScanner {
   public:
     VarScanner(Document& doc, GroupText& text)
-        : doc_(doc), text_(text), end_(long(doc.row(doc.mainIndex()).size())) {}
+        : doc_(doc), text_(text), row_(doc.row(doc.mainIndex())), end_(long(row_.size())) {}
 
     // The next variable, recognised; false when the row has no more. A
     // malformed one ends the run with its location.
     bool next(CounterVar& var) {
-        while (pos_ < end_ && text_.fontAt(pos_) != counterFont)
+        // The cells' fonts as text_.fontAt gives them: the old main row's,
+        // which edits leave alone until the group is done.
+        while (pos_ < end_ && row_[size_t(pos_)].font != counterFont)
             ++pos_;
         if (pos_ >= end_) return false;
         if (const char* fault = recogniseVar(text_, pos_, var)) error(fault, doc_.where());
@@ -40,6 +44,7 @@ class VarScanner {
   private:
     Document& doc_;
     GroupText& text_;
+    const Row& row_;
     const long end_;
     long pos_ = 0;
 };
@@ -59,15 +64,20 @@ void numberGroup(Document& doc, int pass) {
 
 void nb_linePass(int pass, const DocumentIO& io) {
     Document doc(*io.in, io.name);
+    doc.shortcuts = lineShortcuts;
     // The first document of pass 2 gives the table of contents its prolog.
     const bool first = tocPending != nullptr;
     if (first) tocFont = '1';
     TextOutput* toc = io.toc && !settings.tocCounters.empty() ? io.toc : nullptr;
     unsigned char font = '1';
-    while (doc.getGroup()) {
+    for (;;) {
+        // Most groups are a plain line, which numbering leaves as it is.
+        if (lineShortcuts) doc.takePlainRows(pass == 2 ? io.out : nullptr, font);
+        if (!doc.getGroup()) break;
         if (doc.pageBreak()) stepPage();
         tocHit = false;
-        if (doc.hasMainRow() && counterFont != NOFONT) numberGroup(doc, pass);
+        if (doc.hasMainRow() && counterFont != NOFONT && (!lineShortcuts || doc.mayHoldVariables()))
+            numberGroup(doc, pass);
         if (pass != 2) continue;
         doc.putGroup(*io.out, font);
         if (toc && ((first && doc.isProlog()) || tocHit)) {
