@@ -8,21 +8,40 @@ namespace tallix {
 
 namespace {
 
-int compareRemap(const RemapInfo* a, const RemapInfo* b) {
-    if (a->letter != b->letter)
-        return static_cast<unsigned char>(a->letter) < static_cast<unsigned char>(b->letter) ? -1
-                                                                                             : 1;
-    if (a->generation != b->generation) return a->generation < b->generation ? -1 : 1;
-    return compare(a->oldNumber, b->oldNumber);
-}
-
 int compareRef(const RefInfo* a, const RefInfo* b) {
     int order = std::strcmp(a->label.c_str(), b->label.c_str());
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-Tree<RemapInfo> remapTable(compareRemap);
+// The mappings of a counter's steps mostly come in runs: the innermost
+// levels of the old and of the new number rise by one from one step to the
+// next while the outer levels stay. A run stands for all its mappings, so
+// the table grows with the book's sections rather than its variables.
+struct RemapRun {
+    char letter;
+    int generation;
+    NumList oldOuter, newOuter; // the levels after the innermost
+    int oldFirst, newFirst;     // the innermost levels of the first mapping
+    int count;                  // mappings, oldFirst + i to newFirst + i
+    int16_t oldAt(int i) const { return int16_t(oldFirst + i); }
+    int16_t newAt(int i) const { return int16_t(newFirst + i); }
+};
+
+// Runs in order of letter, generation, old outer levels and first
+// innermost level; runs of the same outer levels never overlap.
+int compareRun(const RemapRun* a, const RemapRun* b) {
+    if (a->letter != b->letter)
+        return static_cast<unsigned char>(a->letter) < static_cast<unsigned char>(b->letter) ? -1
+                                                                                             : 1;
+    if (a->generation != b->generation) return a->generation < b->generation ? -1 : 1;
+    if (int order = compare(a->oldOuter, b->oldOuter)) return order;
+    return a->oldFirst < b->oldFirst ? -1 : a->oldFirst > b->oldFirst ? 1 : 0;
+}
+
+Tree<RemapRun> remapTable(compareRun);
 Tree<RefInfo> refTable(compareRef);
+// The run each letter's last mapping went to, which the next one may extend.
+RemapRun* lastRun[256];
 int generation[26];
 
 // The trees own their nodes, not the records; the records of a run are
@@ -41,17 +60,81 @@ bool isTableLetter(char letter) {
 
 } // namespace
 
+namespace {
+
+bool sameLevels(const NumList& a, const NumList& b) {
+    return compare(a, b) == 0;
+}
+
+// The run that holds the mapping of `old` in the generation, and its
+// place in it; null when none does.
+RemapRun* findRun(char letter, int generation, const NumList& old, int& at) {
+    if (old.empty()) return nullptr;
+    RemapRun key{letter, generation, old.tail(), NumList(), old.head(), 0, 0};
+    RemapRun* run = remapTable.findLastNotAfter(&key);
+    if (!run || run->letter != letter || run->generation != generation ||
+        !sameLevels(run->oldOuter, key.oldOuter))
+        return nullptr;
+    at = old.head() - run->oldFirst;
+    return at < run->count ? run : nullptr;
+}
+
+RemapRun* newRun(char letter, int generation, const NumList& old, const NumList& fresh) {
+    auto* run = new RemapRun{letter, generation, old.tail(), fresh.tail(), old.head(),
+                             fresh.head(), 1};
+    remapTable.insert(run);
+    return run;
+}
+
+// Takes the mapping at `at` out of its run, which splits around it.
+void removeMapping(RemapRun* run, int at) {
+    const int after = run->count - at - 1;
+    if (after > 0) {
+        auto* rest = new RemapRun{run->letter,       run->generation,  run->oldOuter, run->newOuter,
+                                  run->oldFirst + at + 1, run->newFirst + at + 1, after};
+        remapTable.insert(rest);
+    }
+    for (RemapRun*& last : lastRun)
+        if (last == run) last = nullptr;
+    if (at > 0) {
+        run->count = at;
+        return;
+    }
+    delete remapTable.remove(run);
+}
+
+} // namespace
+
 std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
                                        const NumList& newNumber) {
-    auto* record = new RemapInfo{letter, isTableLetter(letter) ? generationOf(letter) : 0,
-                                 oldNumber, newNumber};
-    return std::unique_ptr<RemapInfo>(remapTable.insert(record));
+    const int generation = isTableLetter(letter) ? generationOf(letter) : 0;
+    std::unique_ptr<RemapInfo> replaced;
+    if (oldNumber.empty() || newNumber.empty()) return replaced;
+    int at = 0;
+    if (RemapRun* run = findRun(letter, generation, oldNumber, at)) {
+        replaced.reset(new RemapInfo{letter, generation, oldNumber,
+                                     NumList(run->newAt(at), run->newOuter)});
+        removeMapping(run, at);
+    }
+    RemapRun*& last = lastRun[static_cast<unsigned char>(letter)];
+    // The next mapping of the last run extends it, unless its innermost
+    // levels would leave 16 bits.
+    if (!replaced && last && last->generation == generation && last->oldFirst + last->count == oldNumber.head() &&
+        last->newFirst + last->count == newNumber.head() &&
+        sameLevels(last->oldOuter, oldNumber.tail()) &&
+        sameLevels(last->newOuter, newNumber.tail())) {
+        ++last->count;
+        return replaced;
+    }
+    last = newRun(letter, generation, oldNumber, newNumber);
+    return replaced;
 }
 
 NumList remapLookup(char letter, const NumList& oldNumber) {
-    RemapInfo key{letter, isTableLetter(letter) ? generationOf(letter) : 0, oldNumber, NumList()};
-    const RemapInfo* found = remapTable.find(&key);
-    return found ? found->newNumber : NumList();
+    int at = 0;
+    const RemapRun* run =
+        findRun(letter, isTableLetter(letter) ? generationOf(letter) : 0, oldNumber, at);
+    return run ? NumList(run->newAt(at), run->newOuter) : NumList();
 }
 
 void remapRestart(char letter) {
@@ -93,8 +176,10 @@ RecordsAtExit::~RecordsAtExit() {
 }
 
 void tablesClear() {
-    while (RemapInfo* r = remapTable.removeFirst([](const RemapInfo*) { return true; }))
+    while (RemapRun* r = remapTable.removeFirst([](const RemapRun*) { return true; }))
         delete r;
+    for (RemapRun*& last : lastRun)
+        last = nullptr;
     while (RefInfo* r = refTable.removeFirst([](const RefInfo*) { return true; }))
         delete r;
     remapResetGenerations();

@@ -25,7 +25,9 @@ struct RefInfo {
     NumList number;
 };
 
-// Stores a mapping in the current generation of `letter`. One with the same
+// Stores a mapping in the current generation of `letter` (numbers, which
+// always have their own level, are never empty; an empty one is not
+// stored). One with the same
 // letter and an equal old number in that generation is replaced and
 // returned, for the caller to report.
 std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
