@@ -105,6 +105,28 @@ bool startsLowerRow(const unsigned char* p) {
     return p[0] == '\\' && p[1] == '-';
 }
 
+// The start of the line that holds `at`: after the last line feed before
+// it, or `begin`.
+const unsigned char* lineStart(const unsigned char* begin, const unsigned char* at) {
+    const void* feed = memrchr(begin, '\n', size_t(at - begin));
+    return feed ? static_cast<const unsigned char*>(feed) + 1 : begin;
+}
+
+// The line feeds in [begin, end), counted in blocks of at most 255 bytes so
+// that the compiler counts many bytes at once.
+size_t countLines(const unsigned char* begin, const unsigned char* end) {
+    size_t n = 0;
+    while (begin < end) {
+        const size_t chunk = std::min(size_t(end - begin), size_t(255));
+        unsigned char count = 0;
+        for (size_t i = 0; i < chunk; ++i)
+            count = static_cast<unsigned char>(count + (begin[i] == '\n'));
+        n += count;
+        begin += chunk;
+    }
+    return n;
+}
+
 } // namespace
 
 size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
@@ -135,17 +157,19 @@ size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
         pending_ = false;
         taken = 1;
     }
-    const unsigned char* copied = p;
-    for (;;) {
-        const void* feed = std::memchr(p, '\n', size_t(end - p));
-        if (!feed) break;
-        const unsigned char* next = static_cast<const unsigned char*>(feed) + 1;
-        if (!isPlain(p, next - 1) || !endsGroup(next)) break;
-        p = next;
-        ++taken;
-    }
-    if (out && p > copied)
-        out->write(std::string_view(reinterpret_cast<const char*>(copied), size_t(p - copied)));
+    // Every whole line before the block's first escape or form feed is
+    // plain; the last of them ends its group unless a lower row follows it
+    // (or too little of the next line is at hand to tell).
+    const void* escape = std::memchr(p, '\\', size_t(end - p));
+    const unsigned char* stop = escape ? static_cast<const unsigned char*>(escape) : end;
+    if (const void* feed = std::memchr(p, '\f', size_t(stop - p)))
+        stop = static_cast<const unsigned char*>(feed);
+    const unsigned char* lines = lineStart(p, stop);
+    if (lines > p && !endsGroup(lines)) lines = lineStart(p, lines - 1);
+    taken += countLines(p, lines);
+    if (out && lines > p)
+        out->write(std::string_view(reinterpret_cast<const char*>(p), size_t(lines - p)));
+    p = lines;
     in_.giveBack(p, end);
     if (taken == 0) return 0;
     // What getGroup does for the first of them, and for each the count of
@@ -297,9 +321,12 @@ void Document::scanRow(size_t i, bool main) {
         if (pending || stage > 0) same = false;
         lastZero = zero;
     };
-    auto text = [&] {
+    auto text = [&](size_t at) {
         if (stage > 0) same = false;
-        if (main && font_ == counterFont) counterCell_ = true;
+        if (main && font_ == counterFont && !counterCell_) {
+            counterCell_ = true;
+            counterFrom_ = at;
+        }
         if (pending != (font_ != writer)) same = false;
         writer = font_;
         pending = false;
@@ -315,7 +342,7 @@ void Document::scanRow(size_t i, bool main) {
                 if (stage == 3) same = false;
                 stage = 3;
             } else {
-                text();
+                text(p);
             }
         }
     };
@@ -366,7 +393,7 @@ void Document::scanRow(size_t i, bool main) {
             ++p;
             break;
         case '\\':
-            text();
+            text(q);
             break;
         default:
             if (!isFontChar(d)) unreadable();
@@ -388,6 +415,14 @@ void Document::decodeRows() const {
         readRow(rows_[i], lines_[i].text, lines_[i].from, font);
     }
     decoded_ = true;
+}
+
+const Row& Document::counterCells() const {
+    RowMemory memory;
+    const RowLine& row = lines_[size_t(mainRow_)];
+    unsigned char font = static_cast<unsigned char>(counterFont);
+    readRow(counterCells_, row.text, counterFrom_, font);
+    return counterCells_;
 }
 
 // The cells of a row line that scanRow has read (the marks and the

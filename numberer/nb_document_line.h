@@ -83,6 +83,9 @@ class Document {
     // Whether the main row holds a cell in the counter font, where a
     // variable can begin (none can elsewhere).
     bool mayHoldVariables() const { return counterCell_; }
+    // The main row's cells from its first cell in the counter font on,
+    // when it has one (mayHoldVariables).
+    const Row& counterCells() const;
     bool header() const { return header_; }
 
     // Writes the group with `font` as the output's current font, which it
@@ -148,6 +151,8 @@ class Document {
     mutable std::vector<Row> rows_;
     mutable bool decoded_ = true;
     bool counterCell_ = false;     // the main row holds a cell in the counter font
+    size_t counterFrom_ = 0;       // and the first of them begins at this byte
+    mutable Row counterCells_;     // counterCells' row
     unsigned char groupFont_ = '1'; // the reader's font before the group
     size_t nrows_ = 0;
     long mainRow_ = -1; // -1 for a control line and a group without a main row

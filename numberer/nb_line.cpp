@@ -51,6 +51,41 @@ class VarScanner {
 
 } // namespace
 
+// The cells of a row as counter variables read them, in pass 1.
+class RowText : public VarText {
+  public:
+    explicit RowText(const Row& row) : row_(row) {}
+    int charAt(long pos) const override {
+        return pos >= 0 && pos < long(row_.size()) ? row_[size_t(pos)].ch : 0;
+    }
+    long skip(long pos) const override { return pos + 1; }
+    int fontAt(long pos) const override {
+        return pos >= 0 && pos < long(row_.size()) ? row_[size_t(pos)].font : 0;
+    }
+
+  private:
+    const Row& row_;
+};
+
+// Pass 1 of a group whose main row has a cell in the counter font. It
+// only reads the variables, whose places nothing uses: the cells before
+// the first one in the counter font, where no variable begins, are left
+// out, and the rest is read as numberGroup reads it.
+void collectGroup(Document& doc) {
+    const Row& row = doc.counterCells();
+    RowText text(row);
+    for (long pos = 0, end = long(row.size()); pos < end;) {
+        if (row[size_t(pos)].font != counterFont) {
+            ++pos;
+            continue;
+        }
+        CounterVar var;
+        if (const char* fault = recogniseVar(text, pos, var)) error(fault, doc.where());
+        if (const char* fault = collectVar(var)) error(fault, doc.where());
+        pos = std::max(var.end, pos + 1);
+    }
+}
+
 void numberGroup(Document& doc, int pass) {
     GroupText text(doc);
     VarScanner scanner(doc, text);
@@ -76,8 +111,12 @@ void nb_linePass(int pass, const DocumentIO& io) {
         if (!doc.getGroup()) break;
         if (doc.pageBreak()) stepPage();
         tocHit = false;
-        if (doc.hasMainRow() && counterFont != NOFONT && (!lineShortcuts || doc.mayHoldVariables()))
-            numberGroup(doc, pass);
+        if (doc.hasMainRow() && counterFont != NOFONT) {
+            if (!lineShortcuts)
+                numberGroup(doc, pass);
+            else if (doc.mayHoldVariables())
+                pass == 1 ? collectGroup(doc) : numberGroup(doc, pass);
+        }
         if (pass != 2) continue;
         doc.putGroup(*io.out, font);
         if (toc && ((first && doc.isProlog()) || tocHit)) {
