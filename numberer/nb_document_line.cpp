@@ -187,6 +187,7 @@ size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
     control_ = false;
     lastSwitch_ = 0;
     counterCell_ = false;
+    prefix_ = 0;
     decoded_ = true;
     if (!header_) inBody_ = true;
     return taken;
@@ -200,6 +201,7 @@ bool Document::getGroup() {
     control_ = false;
     lastSwitch_ = 0;
     counterCell_ = false;
+    prefix_ = 0;
     decoded_ = true;
     // The page shown rises where the page counter stepped, with the group
     // after the one that ended the page.
@@ -316,21 +318,32 @@ void Document::scanRow(size_t i, bool main) {
     bool pending = false; // a font change waits for its cell
     bool lastZero = false;
     int stage = 0; // 0 cells, then 1 after "\,", 2 after "\/", 3 after a form feed
+    size_t cells = 0;
+    size_t switchAt = 0; // where the pending font change begins
     row.formFeed = false;
     auto cell = [&](bool zero) {
         if (pending || stage > 0) same = false;
         lastZero = zero;
+        ++cells;
     };
     auto text = [&](size_t at) {
         if (stage > 0) same = false;
         if (main && font_ == counterFont && !counterCell_) {
             counterCell_ = true;
             counterFrom_ = at;
+            // The bytes before the font change to it, when the writer
+            // writes their cells back as they stand and none of them can
+            // be cut as trailing hard blanks, whatever follows.
+            const bool prefix = same && pending && font_ != writer && stage == 0 && !lastZero;
+            suffixFrom_ = prefix ? switchAt : NO_SUFFIX;
+            suffixFont_ = writer;
+            prefixCells_ = cells;
         }
         if (pending != (font_ != writer)) same = false;
         writer = font_;
         pending = false;
         lastZero = false;
+        ++cells;
     };
     auto plain = [&](size_t p, size_t q) {
         for (; p < q; ++p) {
@@ -355,6 +368,7 @@ void Document::scanRow(size_t i, bool main) {
         if (shortcuts && q > p && !pending && stage == 0 && font_ == writer && q <= feedAt &&
             !(main && font_ == counterFont)) {
             lastZero = false;
+            cells += q - p;
         } else {
             plain(p, q);
         }
@@ -398,6 +412,7 @@ void Document::scanRow(size_t i, bool main) {
         default:
             if (!isFontChar(d)) unreadable();
             if (pending) same = false;
+            if (!pending) switchAt = q;
             pending = true;
             font_ = lastSwitch_ = d;
             break;
@@ -409,12 +424,29 @@ void Document::scanRow(size_t i, bool main) {
 
 void Document::decodeRows() const {
     RowMemory memory;
+    prefix_ = 0;
     if (rows_.size() < nrows_) rows_.resize(nrows_);
     for (size_t i = 0; i < nrows_; ++i) {
         unsigned char font = lines_[i].font;
         readRow(rows_[i], lines_[i].text, lines_[i].from, font);
     }
     decoded_ = true;
+}
+
+bool Document::decodeFromCounter(unsigned char font, std::string_view letters) {
+    if (!shortcuts || nrows_ != 1 || mainRow_ != 0 || decoded_ || suffixFrom_ == NO_SUFFIX ||
+        font != groupFont_)
+        return false;
+    const std::string& line = lines_[0].text;
+    if (std::string_view(line).substr(suffixFrom_).find_first_of(letters) != std::string_view::npos)
+        return false;
+    RowMemory memory;
+    if (rows_.empty()) rows_.resize(1);
+    unsigned char from = suffixFont_;
+    readRow(rows_[0], line, suffixFrom_, from);
+    prefix_ = suffixFrom_;
+    decoded_ = true;
+    return true;
 }
 
 const Row& Document::counterCells() const {
@@ -495,10 +527,15 @@ void Document::encodeRow(size_t i, std::string& text, unsigned char& font) const
     if (!isMain) text += long(i) < mainRow_ ? "\\+" : "\\-";
     const size_t start = text.size();
     const unsigned char before = font;
+    if (isMain && prefix_ > 0) {
+        text.append(lines_[i].text, 0, prefix_);
+        font = suffixFont_;
+    }
     // A cell takes at most four bytes (a font change and an escaped
     // backslash): written in place, then cut to size.
-    text.resize(start + 4 * n);
-    char* out = text.data() + start;
+    const size_t cellsAt = text.size();
+    text.resize(cellsAt + 4 * n);
+    char* out = text.data() + cellsAt;
     for (size_t k = 0; k < n; ++k) {
         const Cell c = row[k];
         if (c.font == 0) {
@@ -591,10 +628,12 @@ size_t Document::textWidth() const {
     size_t width = 0;
     for (size_t i = 0; i < nrows_; ++i) {
         const Row& row = rows_[i];
+        // A prefix kept as bytes ends in a cell that is not a hard blank.
+        const size_t before = long(i) == mainRow_ && prefix_ > 0 ? prefixCells_ : 0;
         size_t n = row.size();
-        while (n > width && row[n - 1] == ZERO_CELL)
+        while (n + before > width && n > 0 && row[n - 1] == ZERO_CELL)
             --n;
-        width = std::max(width, n);
+        width = std::max(width, n + before);
     }
     return width;
 }
@@ -606,13 +645,16 @@ void Document::putPage(int column) {
     const long p = width < long(column) - 2 ? long(column) - 1 : width + 2;
     Row& row = rows_[size_t(mainRow_)];
     // Every cell from p - 1 on is a zero cell: the text ends before it.
-    row.resize(size_t(p - 1), ZERO_CELL);
+    row.resize(size_t(p - 1) - (prefix_ > 0 ? prefixCells_ : 0), ZERO_CELL);
     row.push_back({0, '['});
     for (char digit : std::to_string(page_))
         row.push_back({'1', static_cast<unsigned char>(digit)});
 }
 
-GroupText::GroupText(Document& doc) : doc_(doc), main_(doc.mainIndex()) {}
+GroupText::GroupText(Document& doc)
+    : doc_(doc), main_(doc.mainIndex()), fresh_(doc.editRows().fresh),
+      done_(doc.editRows().done), touched_(doc.editRows().touched),
+      reach_(doc.editRows().reach), inserted_(doc.editRows().inserted) {}
 
 int GroupText::charAt(long pos) const {
     const Row& row = doc_.row(main_);
@@ -662,11 +704,15 @@ void GroupText::finishEdit() {
     if (!pending_) return;
     pending_ = false;
     RowMemory memory;
-    if (fresh_.empty()) {
+    if (!started_) {
+        started_ = true;
         const size_t n = doc_.rowCount();
-        fresh_.resize(n);
+        if (fresh_.size() < n) fresh_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            fresh_[i].clear();
         done_.assign(n, 0);
         touched_.assign(n, 0);
+        reach_.clear();
         for (size_t i = 0; i < n; ++i)
             if (i != main_ && !doc_.row(i).empty()) reach_.push_back(i);
     }
@@ -711,14 +757,14 @@ void GroupText::finishEdit() {
 }
 
 void GroupText::commit() {
-    if (fresh_.empty()) return;
+    if (!started_) return;
     RowMemory memory;
-    for (size_t i = 0; i < fresh_.size(); ++i) {
+    for (size_t i = 0; i < doc_.rowCount(); ++i) {
         if (!touched_[i]) continue;
         take(i, long(doc_.row(i).size()));
         doc_.row(i).swap(fresh_[i]);
     }
-    fresh_.clear();
+    started_ = false;
 }
 
 } // namespace tallix

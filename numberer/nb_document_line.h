@@ -48,6 +48,16 @@ enum : unsigned { MARK_COMMA = 1, MARK_SLASH = 2, MARK_FORMFEED = 4 };
 enum class LineKind { Control, Upper, Lower, Main };
 LineKind lineKind(std::string_view line);
 
+// The storage of a group's edits (GroupText), kept from one group to the
+// next so that editing a group allocates nothing once the rows are grown.
+struct EditRows {
+    std::vector<Row> fresh;
+    std::vector<long> done;
+    std::vector<char> touched;
+    std::vector<size_t> reach;
+    Row inserted;
+};
+
 class Document {
   public:
     // `in` is open for reading; `name` names it in messages.
@@ -83,6 +93,15 @@ class Document {
     // Whether the main row holds a cell in the counter font, where a
     // variable can begin (none can elsewhere).
     bool mayHoldVariables() const { return counterCell_; }
+    // In pass 2: a group of one row whose bytes before the font change to
+    // its first cell in the counter font the writer writes back as they
+    // stand, from `font` (the writer's), keeps them as bytes; only the
+    // cells from that font change on are decoded (and numbered, and
+    // encoded after those bytes). False, and nothing done, when the group
+    // does not allow it or when those cells hold one of `letters` (the
+    // counters that the table of contents copies, for whose copy a group
+    // needs all its cells).
+    bool decodeFromCounter(unsigned char font, std::string_view letters);
     // The main row's cells from its first cell in the counter font on,
     // when it has one (mayHoldVariables).
     const Row& counterCells() const;
@@ -114,6 +133,7 @@ class Document {
         return rows_[i];
     }
     int16_t page() const { return page_; }
+    EditRows& editRows() { return edits_; }
 
   private:
     bool readLine();
@@ -153,6 +173,11 @@ class Document {
     bool counterCell_ = false;     // the main row holds a cell in the counter font
     size_t counterFrom_ = 0;       // and the first of them begins at this byte
     mutable Row counterCells_;     // counterCells' row
+    static constexpr size_t NO_SUFFIX = size_t(-1);
+    size_t suffixFrom_ = NO_SUFFIX; // where decodeFromCounter may begin, if anywhere
+    unsigned char suffixFont_ = '1'; // the font in force there
+    size_t prefixCells_ = 0;         // the cells before it
+    mutable size_t prefix_ = 0; // bytes of the main row kept as they stand (decodeFromCounter)
     unsigned char groupFont_ = '1'; // the reader's font before the group
     size_t nrows_ = 0;
     long mainRow_ = -1; // -1 for a control line and a group without a main row
@@ -167,6 +192,7 @@ class Document {
     int16_t pageStart_ = 1;
     int16_t page_ = 1;
     std::string encoded_; // putGroup's buffer
+    EditRows edits_;
 };
 
 // The main row of a group as counter variables see it (cell indexes as
@@ -200,13 +226,15 @@ class GroupText : public VarEditText {
 
     Document& doc_;
     const size_t main_;
-    std::vector<Row> fresh_;    // the new rows, as far as `done_` took the old ones
-    std::vector<long> done_;    // cells of each old row taken over or dropped
-    std::vector<char> touched_; // rows with a new version
-    std::vector<size_t> reach_; // other rows with cells at or after the next edit
+    // The document's EditRows, whose storage one group after another uses.
+    std::vector<Row>& fresh_;    // the new rows, as far as `done_` took the old ones
+    std::vector<long>& done_;    // cells of each old row taken over or dropped
+    std::vector<char>& touched_; // rows with a new version
+    std::vector<size_t>& reach_; // other rows with cells at or after the next edit
+    bool started_ = false;       // an edit was made: the vectors above are in use
     bool pending_ = false;
     long from_ = 0, to_ = 0; // the old cells the pending edit replaces
-    Row inserted_;           // and the cells it puts in their place
+    Row& inserted_;          // and the cells it puts in their place
     long resume_ = 0;
 };
 

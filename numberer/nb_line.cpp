@@ -114,8 +114,12 @@ void nb_linePass(int pass, const DocumentIO& io) {
         if (doc.hasMainRow() && counterFont != NOFONT) {
             if (!lineShortcuts)
                 numberGroup(doc, pass);
-            else if (doc.mayHoldVariables())
-                pass == 1 ? collectGroup(doc) : numberGroup(doc, pass);
+            else if (doc.mayHoldVariables() && pass == 1)
+                collectGroup(doc);
+            else if (doc.mayHoldVariables()) {
+                doc.decodeFromCounter(font, toc ? std::string_view(settings.tocCounters) : "");
+                numberGroup(doc, pass);
+            }
         }
         if (pass != 2) continue;
         doc.putGroup(*io.out, font);

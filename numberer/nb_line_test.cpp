@@ -62,8 +62,10 @@ class LineBook {
             s += std::string(i ? " " : "") + words[pick(7)];
         return s;
     }
-    std::string token(bool variables) {
-        switch (pick(variables ? 34 : 22)) {
+    // A piece of a row: with `variables`, a counter variable one time in
+    // three; `kind` picks a piece.
+    std::string token(bool variables, int kind = -1) {
+        switch (kind >= 0 ? kind : pick(variables ? 34 : 22)) {
         case 0:
             return "\\\\";
         case 1:
@@ -143,6 +145,15 @@ class LineBook {
         case 6:
         case 7:
             return row(true) + "\n";
+        case 8:
+        case 9: {
+            // A variable right after text and an escape, a mark or a form
+            // feed, which the writer may move or drop.
+            static const char* const edges[] = {"\\ ", "\\ \\ ", "\\,", "\\/", "\f",
+                                                "\\3", "\\\\", "\\@", "", " "};
+            return plain() + edges[pick(10)] + token(true, 22 + pick(11)) +
+                   (pick(2) ? token(true) : "") + "\n";
+        }
         default:
             break;
         }
