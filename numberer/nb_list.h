@@ -83,6 +83,16 @@ template <class T> class Tree {
         auto it = set_.upper_bound(const_cast<T*>(key));
         return it == set_.begin() ? nullptr : *std::prev(it);
     }
+    // The records next to where `key` stands: the last one before it and
+    // the first one after it, or null.
+    T* before(const T* key) const {
+        auto it = set_.lower_bound(const_cast<T*>(key));
+        return it == set_.begin() ? nullptr : *std::prev(it);
+    }
+    T* after(const T* key) const {
+        auto it = set_.upper_bound(const_cast<T*>(key));
+        return it == set_.end() ? nullptr : *it;
+    }
     // Takes the record equal to `key` out and returns it, or null.
     T* remove(const T* key) {
         auto it = set_.find(const_cast<T*>(key));

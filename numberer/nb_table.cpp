@@ -23,6 +23,7 @@ struct RemapRun {
     NumList oldOuter, newOuter; // the levels after the innermost
     int oldFirst, newFirst;     // the innermost levels of the first mapping
     int count;                  // mappings, oldFirst + i to newFirst + i
+    bool final = false;         // no run of its outer levels begins after it
     int16_t oldAt(int i) const { return int16_t(oldFirst + i); }
     int16_t newAt(int i) const { return int16_t(newFirst + i); }
 };
@@ -79,10 +80,22 @@ RemapRun* findRun(char letter, int generation, const NumList& old, int& at) {
     return at < run->count ? run : nullptr;
 }
 
+bool sameKey(const RemapRun* a, const RemapRun* b) {
+    return a && a->letter == b->letter && a->generation == b->generation &&
+           sameLevels(a->oldOuter, b->oldOuter);
+}
+
+void insertRun(RemapRun* run) {
+    remapTable.insert(run);
+    run->final = !sameKey(remapTable.after(run), run);
+    if (RemapRun* previous = remapTable.before(run); sameKey(previous, run))
+        previous->final = false;
+}
+
 RemapRun* newRun(char letter, int generation, const NumList& old, const NumList& fresh) {
     auto* run = new RemapRun{letter, generation, old.tail(), fresh.tail(), old.head(),
                              fresh.head(), 1};
-    remapTable.insert(run);
+    insertRun(run);
     return run;
 }
 
@@ -92,7 +105,7 @@ void removeMapping(RemapRun* run, int at) {
     if (after > 0) {
         auto* rest = new RemapRun{run->letter,       run->generation,  run->oldOuter, run->newOuter,
                                   run->oldFirst + at + 1, run->newFirst + at + 1, after};
-        remapTable.insert(rest);
+        insertRun(rest);
     }
     for (RemapRun*& last : lastRun)
         if (last == run) last = nullptr;
@@ -128,6 +141,23 @@ std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
     }
     last = newRun(letter, generation, oldNumber, newNumber);
     return replaced;
+}
+
+std::unique_ptr<RemapInfo> remapInsertStep(char letter, int16_t oldValue, const NumList& oldOuter,
+                                           int16_t newValue, const NumList& newOuter) {
+    // The step that extends the last run of its letter, when that run is
+    // the last of its outer levels, maps an old number that no run holds:
+    // runs of the same outer levels never overlap, and all others begin
+    // before it and so end before it.
+    RemapRun* last = lastRun[static_cast<unsigned char>(letter)];
+    const int generation = isTableLetter(letter) ? generationOf(letter) : 0;
+    if (last && last->final && last->generation == generation &&
+        last->oldFirst + last->count == oldValue && last->newFirst + last->count == newValue &&
+        sameLevels(last->oldOuter, oldOuter) && sameLevels(last->newOuter, newOuter)) {
+        ++last->count;
+        return nullptr;
+    }
+    return remapInsert(letter, NumList(oldValue, oldOuter), NumList(newValue, newOuter));
 }
 
 NumList remapLookup(char letter, const NumList& oldNumber) {

@@ -32,6 +32,10 @@ struct RefInfo {
 // returned, for the caller to report.
 std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
                                        const NumList& newNumber);
+// The same for a counter's step, with the numbers given as their innermost
+// level and the levels after it.
+std::unique_ptr<RemapInfo> remapInsertStep(char letter, int16_t oldValue, const NumList& oldOuter,
+                                           int16_t newValue, const NumList& newOuter);
 // The new number for an old one in the current generation, or an empty list.
 NumList remapLookup(char letter, const NumList& oldNumber);
 // A setting of `letter` starts a new generation of its mappings and of

@@ -48,7 +48,7 @@ struct Model {
 // numbers stored and not stored: the table answers as the model does and
 // reports every repeated old number with the mapping it replaces.
 TEST_F(Remap, RunsAnswerAsOneMappingPerOldNumber) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -62,7 +62,11 @@ TEST_F(Remap, RunsAnswerAsOneMappingPerOldNumber) {
                 const auto [it, fresh] = model.map.insert_or_assign({'E', model.generation[1], oldE},
                                                                     newE);
                 (void)it;
-                std::unique_ptr<RemapInfo> replaced = remapInsert('E', listOf(oldE), listOf(newE));
+                // A counter's step gives its numbers in two parts.
+                std::unique_ptr<RemapInfo> replaced =
+                    pick(4) ? remapInsertStep('E', oldE[0], listOf({oldE[1]}), newE[0],
+                                              listOf({newE[1]}))
+                            : remapInsert('E', listOf(oldE), listOf(newE));
                 ASSERT_EQ(replaced != nullptr, !fresh) << step;
                 oldE[0] = int16_t(oldE[0] + 1);
                 newE[0] = int16_t(newE[0] + (pick(10) == 0 ? 2 : 1));
