@@ -232,23 +232,38 @@ bool Document::getGroup() {
     // row: they are written back as they were read.
     if (kind != LineKind::Main) {
         pending_ = true;
-        endGroup(true);
+        endGroup(startsWith(line_, "\\="));
         return true;
     }
     mainRow_ = long(nrows_);
     takeRow(0, true);
-    for (;;) {
+    bool eq = false;
+    while (!shortcuts || !nextEndsGroup(eq)) {
         if (!readLine()) {
             endGroup(false);
-            break;
+            return true;
         }
         if (lineKind(line_) != LineKind::Lower) {
             pending_ = true;
-            endGroup(true);
-            break;
+            endGroup(startsWith(line_, "\\="));
+            return true;
         }
         takeRow(2, false);
     }
+    endGroup(eq);
+    return true;
+}
+
+// Whether the next line begins otherwise than a lower row does (and
+// whether it begins a "\=" line), from its first two bytes when they are
+// at hand: the group then ends without reading it, and the line is read
+// later with the lines that follow it.
+bool Document::nextEndsGroup(bool& eq) {
+    const unsigned char *begin, *end;
+    if (!in_.takeBlock(begin, end)) return false;
+    in_.giveBack(begin, end);
+    if (end - begin < 2 || (begin[0] == '\\' && begin[1] == '-')) return false;
+    eq = begin[0] == '\\' && begin[1] == '=';
     return true;
 }
 
@@ -508,8 +523,8 @@ void Document::readRow(Row& row, const std::string& line, size_t from, unsigned 
     }
 }
 
-void Document::endGroup(bool lineFollows) {
-    breaks_ = !header_ && (marks_ & MARK_FORMFEED) && !(lineFollows && startsWith(line_, "\\="));
+void Document::endGroup(bool eqFollows) {
+    breaks_ = !header_ && (marks_ & MARK_FORMFEED) && !eqFollows;
 }
 
 bool Document::isProlog() const {

@@ -146,7 +146,9 @@ class Document {
     void decodeRows() const;
     void readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const;
     [[noreturn]] void unreadable() const;
-    void endGroup(bool lineFollows);
+    // The group's page end, given whether a "\=" line follows it.
+    void endGroup(bool eqFollows);
+    bool nextEndsGroup(bool& eq);
     bool copiable(unsigned char font) const;
     void encodeRow(size_t i, std::string& text, unsigned char& font) const;
     size_t textWidth() const;
