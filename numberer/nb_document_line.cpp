@@ -159,11 +159,20 @@ size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
     }
     // Every whole line before the block's first escape or form feed is
     // plain; the last of them ends its group unless a lower row follows it
-    // (or too little of the next line is at hand to tell).
-    const void* escape = std::memchr(p, '\\', size_t(end - p));
-    const unsigned char* stop = escape ? static_cast<const unsigned char*>(escape) : end;
-    if (const void* feed = std::memchr(p, '\f', size_t(stop - p)))
-        stop = static_cast<const unsigned char*>(feed);
+    // (or too little of the next line is at hand to tell). Both are sought
+    // in windows that double, so that the search never reads much further
+    // than the first of them, which the reading then passes.
+    const unsigned char* stop = end;
+    for (size_t window = 256; p < end; window *= 2) {
+        const unsigned char* from = stop == end ? p : stop;
+        const unsigned char* to = end - from > ptrdiff_t(window) ? from + window : end;
+        const void* escape = std::memchr(from, '\\', size_t(to - from));
+        const unsigned char* found = escape ? static_cast<const unsigned char*>(escape) : to;
+        if (const void* feed = std::memchr(from, '\f', size_t(found - from)))
+            found = static_cast<const unsigned char*>(feed);
+        stop = found;
+        if (found < to || to == end) break;
+    }
     const unsigned char* lines = lineStart(p, stop);
     if (lines > p && !endsGroup(lines)) lines = lineStart(p, lines - 1);
     taken += countLines(p, lines);
