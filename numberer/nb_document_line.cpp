@@ -484,27 +484,28 @@ const Row& Document::counterCells() const {
 // The cells of a row line that scanRow has read (the marks and the
 // escapes it checked are its).
 void Document::readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const {
-    row.clear();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const size_t n = line.size();
+    // A byte gives at most one cell: the row is sized for them all, filled
+    // in place and cut to what it holds.
+    row.resize(n > from ? n - from : 0);
+    Cell* out = row.data();
     for (size_t p = from; p < n;) {
-        const void* escape = std::memchr(s + p, '\\', n - p);
-        const size_t q = escape ? size_t(static_cast<const unsigned char*>(escape) - s) : n;
-        // Blanks and text up to the escape, a cell each (form feeds none).
-        const size_t at = row.size();
-        row.resize(at + (q - p));
-        Cell* out = row.data() + at;
-        for (; p < q; ++p) {
-            const unsigned char c = s[p];
-            if (c != '\f') *out++ = c == ' ' ? Cell{0, ' '} : Cell{font, c};
+        const unsigned char c = s[p++];
+        if (c == ' ') {
+            *out++ = {0, ' '};
+            continue;
         }
-        row.resize(size_t(out - row.data()));
-        if (q + 1 >= n) break;
-        const unsigned char d = s[q + 1];
-        p = q + 2;
+        if (c == '\f') continue;
+        if (c != '\\') {
+            *out++ = {font, c};
+            continue;
+        }
+        if (p == n) break;
+        const unsigned char d = s[p++];
         switch (d) {
         case ' ':
-            row.push_back(ZERO_CELL);
+            *out++ = ZERO_CELL;
             break;
         case '@':
         case 'A':
@@ -513,23 +514,24 @@ void Document::readRow(Row& row, const std::string& line, size_t from, unsigned 
         case '^':
         case '+':
         case '-':
-            row.push_back({0, d});
+            *out++ = {0, d};
             break;
         case ',':
         case '/':
             break;
         case 'F':
         case ']':
-            if (p < n) row.push_back({d == 'F' ? CELL_F : CELL_R, s[p++]});
+            if (p < n) *out++ = {d == 'F' ? CELL_F : CELL_R, s[p++]};
             break;
         case '\\':
-            row.push_back({font, '\\'});
+            *out++ = {font, '\\'};
             break;
         default:
             font = d;
             break;
         }
     }
+    row.resize(size_t(out - row.data()));
 }
 
 void Document::endGroup(bool eqFollows) {
