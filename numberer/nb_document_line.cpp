@@ -678,9 +678,9 @@ void Document::putPage(int column) {
 }
 
 GroupText::GroupText(Document& doc)
-    : doc_(doc), main_(doc.mainIndex()), fresh_(doc.editRows().fresh),
-      done_(doc.editRows().done), touched_(doc.editRows().touched),
-      reach_(doc.editRows().reach), inserted_(doc.editRows().inserted) {}
+    : doc_(doc), main_(doc.mainIndex()), fresh_(doc.editRows().fresh), done_(doc.editRows().done),
+      touched_(doc.editRows().touched), reach_(doc.editRows().reach),
+      inserted_(doc.editRows().inserted) {}
 
 int GroupText::charAt(long pos) const {
     const Row& row = doc_.row(main_);

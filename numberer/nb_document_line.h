@@ -172,15 +172,15 @@ class Document {
     std::vector<RowLine> lines_;
     mutable std::vector<Row> rows_;
     mutable bool decoded_ = true;
-    bool counterCell_ = false;     // the main row holds a cell in the counter font
-    size_t counterFrom_ = 0;       // and the first of them begins at this byte
-    mutable Row counterCells_;     // counterCells' row
+    bool counterCell_ = false; // the main row holds a cell in the counter font
+    size_t counterFrom_ = 0;   // and the first of them begins at this byte
+    mutable Row counterCells_; // counterCells' row
     static constexpr size_t NO_SUFFIX = size_t(-1);
-    size_t suffixFrom_ = NO_SUFFIX; // where decodeFromCounter may begin, if anywhere
+    size_t suffixFrom_ = NO_SUFFIX;  // where decodeFromCounter may begin, if anywhere
     unsigned char suffixFont_ = '1'; // the font in force there
     size_t prefixCells_ = 0;         // the cells before it
-    mutable size_t prefix_ = 0; // bytes of the main row kept as they stand (decodeFromCounter)
-    unsigned char groupFont_ = '1'; // the reader's font before the group
+    mutable size_t prefix_ = 0;      // bytes of the main row kept as they stand (decodeFromCounter)
+    unsigned char groupFont_ = '1';  // the reader's font before the group
     size_t nrows_ = 0;
     long mainRow_ = -1; // -1 for a control line and a group without a main row
     bool control_ = false;

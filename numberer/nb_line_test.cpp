@@ -150,7 +150,7 @@ class LineBook {
             // A variable right after text and an escape, a mark or a form
             // feed, which the writer may move or drop.
             static const char* const edges[] = {"\\ ", "\\ \\ ", "\\,", "\\/", "\f",
-                                                "\\3", "\\\\", "\\@", "", " "};
+                                                "\\3", "\\\\",   "\\@", "",    " "};
             return plain() + edges[pick(10)] + token(true, 22 + pick(11)) +
                    (pick(2) ? token(true) : "") + "\n";
         }

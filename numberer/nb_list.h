@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <iterator>
 #include <set>
 
 namespace tallix {
@@ -77,29 +76,6 @@ template <class T> class Tree {
     T* find(const T* key) const {
         auto it = set_.find(const_cast<T*>(key));
         return it == set_.end() ? nullptr : *it;
-    }
-    // The last record that does not come after `key`, or null.
-    T* findLastNotAfter(const T* key) const {
-        auto it = set_.upper_bound(const_cast<T*>(key));
-        return it == set_.begin() ? nullptr : *std::prev(it);
-    }
-    // The records next to where `key` stands: the last one before it and
-    // the first one after it, or null.
-    T* before(const T* key) const {
-        auto it = set_.lower_bound(const_cast<T*>(key));
-        return it == set_.begin() ? nullptr : *std::prev(it);
-    }
-    T* after(const T* key) const {
-        auto it = set_.upper_bound(const_cast<T*>(key));
-        return it == set_.end() ? nullptr : *it;
-    }
-    // Takes the record equal to `key` out and returns it, or null.
-    T* remove(const T* key) {
-        auto it = set_.find(const_cast<T*>(key));
-        if (it == set_.end()) return nullptr;
-        T* record = *it;
-        set_.erase(it);
-        return record;
     }
     // Calls f with every record in ascending order.
     template <class F> void walk(F&& f) const {

@@ -1,6 +1,8 @@
 #include "numberer/nb_table.h"
 
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "numberer/nb_counter.h"
 
@@ -20,29 +22,32 @@ int compareRef(const RefInfo* a, const RefInfo* b) {
 struct RemapRun {
     char letter;
     int generation;
-    NumList oldOuter, newOuter; // the levels after the innermost
+    NumList oldOuter, newOuter; // the levels after the innermost (shared when equal)
     int oldFirst, newFirst;     // the innermost levels of the first mapping
-    int count;                  // mappings, oldFirst + i to newFirst + i
-    bool final = false;         // no run of its outer levels begins after it
+    mutable int count;          // mappings, oldFirst + i to newFirst + i
+    mutable bool final = false; // no run of its outer levels begins after it
     int16_t oldAt(int i) const { return int16_t(oldFirst + i); }
     int16_t newAt(int i) const { return int16_t(newFirst + i); }
 };
 
 // Runs in order of letter, generation, old outer levels and first
 // innermost level; runs of the same outer levels never overlap.
-int compareRun(const RemapRun* a, const RemapRun* b) {
-    if (a->letter != b->letter)
-        return static_cast<unsigned char>(a->letter) < static_cast<unsigned char>(b->letter) ? -1
-                                                                                             : 1;
-    if (a->generation != b->generation) return a->generation < b->generation ? -1 : 1;
-    if (int order = compare(a->oldOuter, b->oldOuter)) return order;
-    return a->oldFirst < b->oldFirst ? -1 : a->oldFirst > b->oldFirst ? 1 : 0;
-}
+struct RunOrder {
+    bool operator()(const RemapRun& a, const RemapRun& b) const {
+        if (a.letter != b.letter)
+            return static_cast<unsigned char>(a.letter) < static_cast<unsigned char>(b.letter);
+        if (a.generation != b.generation) return a.generation < b.generation;
+        if (int order = compare(a.oldOuter, b.oldOuter)) return order < 0;
+        return a.oldFirst < b.oldFirst;
+    }
+};
 
-Tree<RemapRun> remapTable(compareRun);
+// The runs themselves, in the set's nodes: one allocation a run.
+using RunSet = std::set<RemapRun, RunOrder>;
+RunSet remapTable;
 Tree<RefInfo> refTable(compareRef);
 // The run each letter's last mapping went to, which the next one may extend.
-RemapRun* lastRun[256];
+const RemapRun* lastRun[256];
 int generation[26];
 
 // The trees own their nodes, not the records; the records of a run are
@@ -67,53 +72,53 @@ bool sameLevels(const NumList& a, const NumList& b) {
     return compare(a, b) == 0;
 }
 
+bool sameKey(const RemapRun& a, const RemapRun& b) {
+    return a.letter == b.letter && a.generation == b.generation &&
+           sameLevels(a.oldOuter, b.oldOuter);
+}
+
 // The run that holds the mapping of `old` in the generation, and its
-// place in it; null when none does.
-RemapRun* findRun(char letter, int generation, const NumList& old, int& at) {
-    if (old.empty()) return nullptr;
-    RemapRun key{letter, generation, old.tail(), NumList(), old.head(), 0, 0};
-    RemapRun* run = remapTable.findLastNotAfter(&key);
-    if (!run || run->letter != letter || run->generation != generation ||
-        !sameLevels(run->oldOuter, key.oldOuter))
-        return nullptr;
-    at = old.head() - run->oldFirst;
-    return at < run->count ? run : nullptr;
+// place in it; the end when none does.
+RunSet::iterator findRun(char letter, int generation, const NumList& old, int& at) {
+    if (old.empty()) return remapTable.end();
+    const RemapRun key{letter, generation, old.tail(), NumList(), old.head(), 0, 0};
+    auto it = remapTable.upper_bound(key);
+    if (it == remapTable.begin()) return remapTable.end();
+    --it;
+    if (!sameKey(*it, key)) return remapTable.end();
+    at = old.head() - it->oldFirst;
+    return at < it->count ? it : remapTable.end();
 }
 
-bool sameKey(const RemapRun* a, const RemapRun* b) {
-    return a && a->letter == b->letter && a->generation == b->generation &&
-           sameLevels(a->oldOuter, b->oldOuter);
+const RemapRun* insertRun(RemapRun&& run) {
+    const auto it = remapTable.insert(std::move(run)).first;
+    const auto next = std::next(it);
+    it->final = next == remapTable.end() || !sameKey(*next, *it);
+    if (it != remapTable.begin()) {
+        if (const auto previous = std::prev(it); sameKey(*previous, *it)) previous->final = false;
+    }
+    return &*it;
 }
 
-void insertRun(RemapRun* run) {
-    remapTable.insert(run);
-    run->final = !sameKey(remapTable.after(run), run);
-    if (RemapRun* previous = remapTable.before(run); sameKey(previous, run))
-        previous->final = false;
-}
-
-RemapRun* newRun(char letter, int generation, const NumList& old, const NumList& fresh) {
-    auto* run = new RemapRun{letter, generation, old.tail(), fresh.tail(), old.head(),
-                             fresh.head(), 1};
-    insertRun(run);
-    return run;
+const RemapRun* newRun(char letter, int generation, const NumList& old, const NumList& fresh) {
+    NumList oldOuter = old.tail(), newOuter = fresh.tail();
+    if (sameLevels(oldOuter, newOuter)) newOuter = oldOuter;
+    return insertRun(RemapRun{letter, generation, std::move(oldOuter), std::move(newOuter),
+                              old.head(), fresh.head(), 1});
 }
 
 // Takes the mapping at `at` out of its run, which splits around it.
-void removeMapping(RemapRun* run, int at) {
+void removeMapping(RunSet::iterator run, int at) {
     const int after = run->count - at - 1;
-    if (after > 0) {
-        auto* rest = new RemapRun{run->letter,       run->generation,  run->oldOuter, run->newOuter,
-                                  run->oldFirst + at + 1, run->newFirst + at + 1, after};
-        insertRun(rest);
-    }
-    for (RemapRun*& last : lastRun)
-        if (last == run) last = nullptr;
-    if (at > 0) {
+    for (const RemapRun*& last : lastRun)
+        if (last == &*run) last = nullptr;
+    if (after > 0)
+        insertRun(RemapRun{run->letter, run->generation, run->oldOuter, run->newOuter,
+                           run->oldFirst + at + 1, run->newFirst + at + 1, after});
+    if (at > 0)
         run->count = at;
-        return;
-    }
-    delete remapTable.remove(run);
+    else
+        remapTable.erase(run);
 }
 
 } // namespace
@@ -124,15 +129,16 @@ std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
     std::unique_ptr<RemapInfo> replaced;
     if (oldNumber.empty() || newNumber.empty()) return replaced;
     int at = 0;
-    if (RemapRun* run = findRun(letter, generation, oldNumber, at)) {
-        replaced.reset(new RemapInfo{letter, generation, oldNumber,
-                                     NumList(run->newAt(at), run->newOuter)});
+    if (auto run = findRun(letter, generation, oldNumber, at); run != remapTable.end()) {
+        replaced.reset(
+            new RemapInfo{letter, generation, oldNumber, NumList(run->newAt(at), run->newOuter)});
         removeMapping(run, at);
     }
-    RemapRun*& last = lastRun[static_cast<unsigned char>(letter)];
+    const RemapRun*& last = lastRun[static_cast<unsigned char>(letter)];
     // The next mapping of the last run extends it, unless its innermost
     // levels would leave 16 bits.
-    if (!replaced && last && last->generation == generation && last->oldFirst + last->count == oldNumber.head() &&
+    if (!replaced && last && last->generation == generation &&
+        last->oldFirst + last->count == oldNumber.head() &&
         last->newFirst + last->count == newNumber.head() &&
         sameLevels(last->oldOuter, oldNumber.tail()) &&
         sameLevels(last->newOuter, newNumber.tail())) {
@@ -149,7 +155,7 @@ std::unique_ptr<RemapInfo> remapInsertStep(char letter, int16_t oldValue, const 
     // the last of its outer levels, maps an old number that no run holds:
     // runs of the same outer levels never overlap, and all others begin
     // before it and so end before it.
-    RemapRun* last = lastRun[static_cast<unsigned char>(letter)];
+    const RemapRun* last = lastRun[static_cast<unsigned char>(letter)];
     const int generation = isTableLetter(letter) ? generationOf(letter) : 0;
     if (last && last->final && last->generation == generation &&
         last->oldFirst + last->count == oldValue && last->newFirst + last->count == newValue &&
@@ -162,9 +168,9 @@ std::unique_ptr<RemapInfo> remapInsertStep(char letter, int16_t oldValue, const 
 
 NumList remapLookup(char letter, const NumList& oldNumber) {
     int at = 0;
-    const RemapRun* run =
+    const auto run =
         findRun(letter, isTableLetter(letter) ? generationOf(letter) : 0, oldNumber, at);
-    return run ? NumList(run->newAt(at), run->newOuter) : NumList();
+    return run != remapTable.end() ? NumList(run->newAt(at), run->newOuter) : NumList();
 }
 
 void remapRestart(char letter) {
@@ -206,9 +212,8 @@ RecordsAtExit::~RecordsAtExit() {
 }
 
 void tablesClear() {
-    while (RemapRun* r = remapTable.removeFirst([](const RemapRun*) { return true; }))
-        delete r;
-    for (RemapRun*& last : lastRun)
+    remapTable.clear();
+    for (const RemapRun*& last : lastRun)
         last = nullptr;
     while (RefInfo* r = refTable.removeFirst([](const RefInfo*) { return true; }))
         delete r;

@@ -59,8 +59,8 @@ TEST_F(Remap, RunsAnswerAsOneMappingPerOldNumber) {
         for (int step = 0; step < 3000; ++step) {
             const int what = pick(100);
             if (what < 70) {
-                const auto [it, fresh] = model.map.insert_or_assign({'E', model.generation[1], oldE},
-                                                                    newE);
+                const auto [it, fresh] =
+                    model.map.insert_or_assign({'E', model.generation[1], oldE}, newE);
                 (void)it;
                 // A counter's step gives its numbers in two parts.
                 std::unique_ptr<RemapInfo> replaced =
@@ -118,8 +118,8 @@ TEST_F(Remap, AReplacedMappingIsReturnedAndTheRunSplitsAroundIt) {
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->oldNumber.values(), (Levels{3, 2}));
     EXPECT_EQ(replaced->newNumber.values(), (Levels{13, 3}));
-    const std::pair<int16_t, Levels> expected[] = {
-        {1, {11, 3}}, {2, {12, 3}}, {3, {40, 3}}, {4, {14, 3}}, {5, {15, 3}}, {6, {}}};
+    const std::pair<int16_t, Levels> expected[] = {{1, {11, 3}}, {2, {12, 3}}, {3, {40, 3}},
+                                                   {4, {14, 3}}, {5, {15, 3}}, {6, {}}};
     for (const auto& [v, fresh] : expected)
         EXPECT_EQ(remapLookup('E', listOf({v, 2})).values(), fresh) << v;
     EXPECT_TRUE(remapLookup('E', listOf({3})).empty());
