@@ -64,9 +64,11 @@ class Document {
     Document(TextInput& in, std::string name);
 
     // The reader's and writer's shortcuts: a row group that the writer
-    // would write back as it stands is copied, and a stretch of a row
-    // line without escapes is scanned at once. Off, every group is decoded
-    // and encoded; the result is the same, and tests compare the two.
+    // would write back as it stands is copied, a stretch of a row line
+    // without escapes is scanned at once, a group ends on the first bytes
+    // of the line after it, unread, and decodeFromCounter decodes part of
+    // a row. Off, every group is read line by line, decoded and encoded;
+    // the result is the same, and tests compare the two.
     bool shortcuts = true;
 
     // Reads the next control line or row group; false at the end of the

@@ -49,8 +49,6 @@ class VarScanner {
     long pos_ = 0;
 };
 
-} // namespace
-
 // The cells of a row as counter variables read them, in pass 1.
 class RowText : public VarText {
   public:
@@ -86,6 +84,8 @@ void collectGroup(Document& doc) {
     }
 }
 
+} // namespace
+
 void numberGroup(Document& doc, int pass) {
     GroupText text(doc);
     VarScanner scanner(doc, text);
@@ -112,11 +112,13 @@ void nb_linePass(int pass, const DocumentIO& io) {
         if (doc.pageBreak()) stepPage();
         tocHit = false;
         if (doc.hasMainRow() && counterFont != NOFONT) {
-            if (!lineShortcuts)
+            if (!lineShortcuts) {
                 numberGroup(doc, pass);
-            else if (doc.mayHoldVariables() && pass == 1)
+            } else if (doc.mayHoldVariables() && pass == 1) {
                 collectGroup(doc);
-            else if (doc.mayHoldVariables()) {
+            } else if (doc.mayHoldVariables()) {
+                // A group that may go to the table of contents is copied
+                // there whole: it needs all its cells.
                 doc.decodeFromCounter(font, toc ? std::string_view(settings.tocCounters) : "");
                 numberGroup(doc, pass);
             }
