@@ -80,5 +80,13 @@ for seed in $(seq 1 "$books"); do
     run "book-$seed" "$g" "PROGvorlex $chapters -a -b DICT -i BOOK" "PROGvorlex $chapters -a -b DICT -i BOOK -f" \
         "PROGvorlex $chapters BOOK.NDX -a -b '' -i BOOK2 -p 3-1" "PROGtallix $chapters -TEHS" "PROGtallix $chapters -TEHS -R"
 done
+# Generated line-format books, sound and damaged, numbered, numbered again
+# and stripped of their variables.
+if [ -x "$old/tallix3" ] && [ -x "$new/tallix3" ]; then
+    for seed in $(seq 1 "$books"); do
+        g="$work/gen3"; rm -rf "$g"; python3 "$here/genbook3.py" "$g" "$seed"
+        run "book3-$seed" "$g" "PROGtallix3 A B -THS -C30" "PROGtallix3 A B -TE" "PROGtallix3 A B -R -THS"
+    done
+fi
 echo "$differences scenario(s) differ"
 [ "$differences" -eq 0 ]

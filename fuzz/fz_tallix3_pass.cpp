@@ -7,9 +7,11 @@
 // first byte picks: bit 0 numbers the counters of the example book's style
 // file, bit 1 writes a table of contents). Both passes run over the
 // document; a fault the pass reports ends it through this harness's own
-// fatal path, which returns here instead of ending the process. Walked
-// without a counter font, the document written back is a fixed point:
-// walked again, it gives the same bytes. (It is written with CR LF line
+// fatal path, which returns here instead of ending the process. The pass's
+// shortcuts give what its general path gives: the same document and table
+// of contents, or a fault in both. Walked without a counter font, the
+// document written back is a fixed point: walked again, it gives the same
+// bytes. (It is written with CR LF line
 // ends, which text mode reads back as they were whatever the lines hold.)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -94,10 +96,11 @@ void startPass() {
     curLine = 1;
 }
 
-// Both passes over `text`; the second one's document, or false when the
-// pass ended on a fault. `numbered` tells whether a counter font was found.
+// Both passes over `text`; the second one's document and table of contents
+// (empty without one), or false when the pass ended on a fault. `numbered`
+// tells whether a counter font was found.
 bool walked(const std::string& text, bool numbering, bool toc, std::string& written,
-            bool& numbered) {
+            std::string& contentsWritten, bool& numbered) {
     static const std::string styles = [] {
         std::string text;
         if (pl_readFile(std::string(QT_SOURCE_DIR) + "/examples/numbering3/CONFIG.NUM", text))
@@ -110,8 +113,8 @@ bool walked(const std::string& text, bool numbering, bool toc, std::string& writ
     tablesClear();
     counters.clear();
     oldCounters.clear();
-    // No "\U" line can name a counter font of 9 characters.
-    if (!numbering) settings.counterFontName = "NOCOUNTER";
+    // No "\U" line can name a font with a line feed in its name.
+    if (!numbering) settings.counterFontName = "NO\nCOUNTER";
     if (toc) settings.tocCounters = "HS";
     numbered = false;
     try {
@@ -142,6 +145,7 @@ bool walked(const std::string& text, bool numbering, bool toc, std::string& writ
         return false;
     }
     written = document.bytes();
+    contentsWritten = toc ? contents.bytes() : "";
     return true;
 }
 
@@ -151,11 +155,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const bool numbering = data[0] & 1, toc = data[0] & 2;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::string once, twice;
-    bool numbered = false;
-    if (!walked(text, numbering, toc, once, numbered) || numbered) return 0;
+    std::string once, twice, general, contents, generalContents, unused;
+    bool numbered = false, numberedGeneral = false;
+    const bool complete = walked(text, numbering, toc, once, contents, numbered);
+    lineShortcuts = false;
+    const bool completeGeneral =
+        walked(text, numbering, toc, general, generalContents, numberedGeneral);
+    lineShortcuts = true;
+    if (complete != completeGeneral) fz::notFixed(once, general, "one path ended on a fault");
+    if (once != general) fz::notFixed(once, general, "shortcuts and general path differ");
+    if (contents != generalContents)
+        fz::notFixed(contents, generalContents, "their tables of contents differ");
+    if (!complete || numbered) return 0;
     // What was written reads back, and the same.
-    if (!walked(once, false, toc, twice, numbered)) fz::notFixed(once, "", "written, not read back");
+    if (!walked(once, false, toc, twice, unused, numbered))
+        fz::notFixed(once, "", "written, not read back");
     if (twice != once) fz::notFixed(once, twice);
     return 0;
 }

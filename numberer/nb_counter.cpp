@@ -67,13 +67,26 @@ void Counter::reset(int16_t v) {
 }
 
 NumList Counter::numbers() const {
+    return levels(MAXLEVELS);
+}
+
+NumList Counter::outerNumbers() const {
+    return parent ? parent->levels(MAXLEVELS - 1) : NumList();
+}
+
+// This counter's value and those of the `count` - 1 counters above it.
+NumList Counter::levels(int count) const {
     const Counter* chain[MAXLEVELS];
     int n = 0;
-    for (const Counter* c = this; c && n < MAXLEVELS; c = c->parent)
+    for (const Counter* c = this; c && n < count; c = c->parent)
         chain[n++] = c;
     NumList list;
-    while (n > 0)
-        list = NumList(chain[--n]->value, list);
+    while (n > 0) {
+        const Counter& level = *chain[--n];
+        if (level.kept_.empty() || level.kept_.head() != level.value || !level.kept_.restIs(list))
+            level.kept_ = NumList(level.value, list);
+        list = level.kept_;
+    }
     return list;
 }
 

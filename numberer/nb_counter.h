@@ -33,10 +33,20 @@ class Counter {
     void step() { set(static_cast<int16_t>(value + 1)); }
     // This counter's value, then its parent's numbers.
     NumList numbers() const;
+    // The numbers without this counter's own level: the levels after the
+    // first of `numbers`.
+    NumList outerNumbers() const;
     // Sets the value from the last part of a number text ("2.3." sets 3).
     void setFromText(const std::string& text);
     // True if `other` is this counter or nested under it through children.
     bool reaches(const Counter& other) const;
+
+  private:
+    NumList levels(int count) const;
+    // The list `numbers` last gave for this level, used again while the
+    // value and the levels above it stay: numbers taken one after another
+    // share their outer levels.
+    mutable NumList kept_;
 };
 
 class CounterTable {

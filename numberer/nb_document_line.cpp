@@ -92,14 +92,126 @@ bool Document::readLine() {
     return any;
 }
 
+namespace {
+
+// A row line that holds no escape and no form feed: blanks and text in the
+// reader's font, a main row unless it follows a main row as a lower row.
+bool isPlain(const unsigned char* begin, const unsigned char* end) {
+    const size_t n = size_t(end - begin);
+    return !std::memchr(begin, '\\', n) && !std::memchr(begin, '\f', n);
+}
+
+bool startsLowerRow(const unsigned char* p) {
+    return p[0] == '\\' && p[1] == '-';
+}
+
+// The start of the line that holds `at`: after the last line feed before
+// it, or `begin`.
+const unsigned char* lineStart(const unsigned char* begin, const unsigned char* at) {
+    const void* feed = memrchr(begin, '\n', size_t(at - begin));
+    return feed ? static_cast<const unsigned char*>(feed) + 1 : begin;
+}
+
+// The line feeds in [begin, end), counted in blocks of at most 255 bytes so
+// that the compiler counts many bytes at once.
+size_t countLines(const unsigned char* begin, const unsigned char* end) {
+    size_t n = 0;
+    while (begin < end) {
+        const size_t chunk = std::min(size_t(end - begin), size_t(255));
+        unsigned char count = 0;
+        for (size_t i = 0; i < chunk; ++i)
+            count = static_cast<unsigned char>(count + (begin[i] == '\n'));
+        n += count;
+        begin += chunk;
+    }
+    return n;
+}
+
+} // namespace
+
+size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
+    // Nothing of such a line is a variable unless it is in the counter
+    // font; the writer writes it back as it stands when its font is the
+    // reader's.
+    if (font_ == counterFont || (out && font != font_)) return 0;
+    const unsigned char* begin;
+    const unsigned char* end;
+    if (!in_.takeBlock(begin, end)) return 0;
+    const unsigned char* p = begin;
+    size_t taken = 0;
+    // A line ends its group when the next one is not a lower row: at least
+    // two bytes of it must be at hand.
+    auto endsGroup = [&](const unsigned char* next) {
+        return end - next >= 2 && !startsLowerRow(next);
+    };
+    if (pending_) {
+        const unsigned char* line = reinterpret_cast<const unsigned char*>(line_.data());
+        if (!isPlain(line, line + line_.size()) || !endsGroup(p)) {
+            in_.giveBack(begin, end);
+            return 0;
+        }
+        if (out) {
+            out->write(line_);
+            out->put('\n');
+        }
+        pending_ = false;
+        taken = 1;
+    }
+    // Every whole line before the block's first escape or form feed is
+    // plain; the last of them ends its group unless a lower row follows it
+    // (or too little of the next line is at hand to tell). Both are sought
+    // in windows that double, so that the search never reads much further
+    // than the first of them, which the reading then passes.
+    const unsigned char* stop = end;
+    for (size_t window = 256; p < end; window *= 2) {
+        const unsigned char* from = stop == end ? p : stop;
+        const unsigned char* to = end - from > ptrdiff_t(window) ? from + window : end;
+        const void* escape = std::memchr(from, '\\', size_t(to - from));
+        const unsigned char* found = escape ? static_cast<const unsigned char*>(escape) : to;
+        if (const void* feed = std::memchr(from, '\f', size_t(found - from)))
+            found = static_cast<const unsigned char*>(feed);
+        stop = found;
+        if (found < to || to == end) break;
+    }
+    const unsigned char* lines = lineStart(p, stop);
+    if (lines > p && !endsGroup(lines)) lines = lineStart(p, lines - 1);
+    taken += countLines(p, lines);
+    if (out && lines > p)
+        out->write(std::string_view(reinterpret_cast<const char*>(p), size_t(lines - p)));
+    p = lines;
+    in_.giveBack(p, end);
+    if (taken == 0) return 0;
+    // What getGroup does for the first of them, and for each the count of
+    // rows before the next group on the page.
+    rowsBefore_ += long(nrows_);
+    if (breaks_) {
+        page_ = static_cast<int16_t>(page_ + 1);
+        rowsBefore_ = 0;
+    }
+    rowsBefore_ += long(taken);
+    breaks_ = false;
+    marks_ = 0;
+    nrows_ = 0;
+    mainRow_ = -1;
+    control_ = false;
+    lastSwitch_ = 0;
+    counterCell_ = false;
+    prefix_ = 0;
+    decoded_ = true;
+    if (!header_) inBody_ = true;
+    return taken;
+}
+
 bool Document::getGroup() {
     RowMemory memory;
     rowsBefore_ += long(nrows_);
     nrows_ = 0;
     mainRow_ = -1;
     control_ = false;
-    raw_.clear();
     lastSwitch_ = 0;
+    counterCell_ = false;
+    prefix_ = 0;
+    decoded_ = true;
     // The page shown rises where the page counter stepped, with the group
     // after the one that ended the page.
     if (breaks_) {
@@ -116,9 +228,9 @@ bool Document::getGroup() {
         return true;
     }
     if (!header_) inBody_ = true;
+    groupFont_ = font_;
     while (kind == LineKind::Upper) {
-        raw_.push_back(line_);
-        readRow(nrows_++, 2);
+        takeRow(2, false);
         if (!readLine()) {
             endGroup(false);
             return true;
@@ -129,24 +241,38 @@ bool Document::getGroup() {
     // row: they are written back as they were read.
     if (kind != LineKind::Main) {
         pending_ = true;
-        endGroup(true);
+        endGroup(startsWith(line_, "\\="));
         return true;
     }
-    raw_.clear();
     mainRow_ = long(nrows_);
-    readRow(nrows_++, 0);
-    for (;;) {
+    takeRow(0, true);
+    bool eq = false;
+    while (!shortcuts || !nextEndsGroup(eq)) {
         if (!readLine()) {
             endGroup(false);
-            break;
+            return true;
         }
         if (lineKind(line_) != LineKind::Lower) {
             pending_ = true;
-            endGroup(true);
-            break;
+            endGroup(startsWith(line_, "\\="));
+            return true;
         }
-        readRow(nrows_++, 2);
+        takeRow(2, false);
     }
+    endGroup(eq);
+    return true;
+}
+
+// Whether the next line begins otherwise than a lower row does (and
+// whether it begins a "\=" line), from its first two bytes when they are
+// at hand: the group then ends without reading it, and the line is read
+// later with the lines that follow it.
+bool Document::nextEndsGroup(bool& eq) {
+    const unsigned char *begin, *end;
+    if (!in_.takeBlock(begin, end)) return false;
+    in_.giveBack(begin, end);
+    if (end - begin < 2 || (begin[0] == '\\' && begin[1] == '-')) return false;
+    eq = begin[0] == '\\' && begin[1] == '=';
     return true;
 }
 
@@ -187,61 +313,229 @@ void Document::unreadable() const {
     error("Error reading file", line_);
 }
 
-void Document::readRow(size_t i, size_t from) {
-    if (i >= rows_.size()) rows_.resize(i + 1);
-    Row& row = rows_[i];
-    row.clear();
-    const size_t n = line_.size();
-    for (size_t p = from; p < n;) {
-        const unsigned char c = byteAt(line_, p++);
-        if (c == ' ') {
-            row.push_back({0, ' '});
-        } else if (c == '\f') {
-            marks_ |= MARK_FORMFEED;
-        } else if (c != '\\') {
-            row.push_back({font_, c});
-        } else {
-            if (p == n) unreadable();
-            const unsigned char d = byteAt(line_, p++);
-            switch (d) {
-            case ' ':
-                row.push_back(ZERO_CELL);
-                break;
-            case '@':
-            case 'A':
-            case 'B':
-            case '[':
-            case '^':
-            case '+':
-            case '-':
-                row.push_back({0, d});
-                break;
-            case ',':
-                marks_ |= MARK_COMMA;
-                break;
-            case '/':
-                marks_ |= MARK_SLASH;
-                break;
-            case 'F':
-            case ']':
-                // The escaped byte is on the same line, or the line is broken.
-                if (p == n) unreadable();
-                row.push_back({d == 'F' ? CELL_F : CELL_R, byteAt(line_, p++)});
-                break;
-            case '\\':
-                row.push_back({font_, '\\'});
-                break;
-            default:
-                if (!isFontChar(d)) unreadable();
-                font_ = lastSwitch_ = d;
-                break;
-            }
-        }
-    }
+// The row line just read becomes the group's next row line; its cells wait
+// until they are looked at.
+void Document::takeRow(size_t from, bool main) {
+    if (nrows_ == lines_.size()) lines_.emplace_back();
+    RowLine& row = lines_[nrows_];
+    row.from = from;
+    row.font = font_;
+    scanRow(nrows_, main);
+    row.text.swap(line_);
+    ++nrows_;
+    decoded_ = false;
 }
 
-void Document::endGroup(bool lineFollows) {
-    breaks_ = !header_ && (marks_ & MARK_FORMFEED) && !(lineFollows && startsWith(line_, "\\="));
+// What a row line does to the reader, as readRow reads it (its font
+// changes, the group's marks; an escape it cannot read ends the run), and
+// whether the writer writes it back as it stands, found without decoding
+// its cells: most lines are plain text with a few font changes.
+void Document::scanRow(size_t i, bool main) {
+    RowLine& row = lines_[i];
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line_.data());
+    const size_t n = line_.size();
+    // The writer writes a font change only directly before a cell of text
+    // in another font than its own, and the group's marks after the main
+    // row's cells: comma, slash, then a form feed (on the last row).
+    unsigned char writer = font_;
+    bool same = true;
+    bool pending = false; // a font change waits for its cell
+    bool lastZero = false;
+    int stage = 0; // 0 cells, then 1 after "\,", 2 after "\/", 3 after a form feed
+    size_t cells = 0;
+    size_t switchAt = 0; // where the pending font change begins
+    row.formFeed = false;
+    auto cell = [&](bool zero) {
+        if (pending || stage > 0) same = false;
+        lastZero = zero;
+        ++cells;
+    };
+    auto text = [&](size_t at) {
+        if (stage > 0) same = false;
+        if (main && font_ == counterFont && !counterCell_) {
+            counterCell_ = true;
+            counterFrom_ = at;
+            // The bytes before the font change to it, when the writer
+            // writes their cells back as they stand and none of them can
+            // be cut as trailing hard blanks, whatever follows.
+            const bool prefix = same && pending && font_ != writer && stage == 0 && !lastZero;
+            suffixFrom_ = prefix ? switchAt : NO_SUFFIX;
+            suffixFont_ = writer;
+            prefixCells_ = cells;
+        }
+        if (pending != (font_ != writer)) same = false;
+        writer = font_;
+        pending = false;
+        lastZero = false;
+        ++cells;
+    };
+    auto plain = [&](size_t p, size_t q) {
+        for (; p < q; ++p) {
+            if (s[p] == ' ') {
+                cell(false);
+            } else if (s[p] == '\f') {
+                marks_ |= MARK_FORMFEED;
+                row.formFeed = true;
+                if (stage == 3) same = false;
+                stage = 3;
+            } else {
+                text(p);
+            }
+        }
+    };
+    const void* feed = std::memchr(s + row.from, '\f', n - std::min(n, row.from));
+    const size_t feedAt = feed ? size_t(static_cast<const unsigned char*>(feed) - s) : n;
+    for (size_t p = row.from; p < n;) {
+        const void* escape = std::memchr(s + p, '\\', n - p);
+        const size_t q = escape ? size_t(static_cast<const unsigned char*>(escape) - s) : n;
+        // Text in the writer's font and blanks, the bulk of every line.
+        if (shortcuts && q > p && !pending && stage == 0 && font_ == writer && q <= feedAt &&
+            !(main && font_ == counterFont)) {
+            lastZero = false;
+            cells += q - p;
+        } else {
+            plain(p, q);
+        }
+        if (q == n) break;
+        if (q + 1 == n) unreadable();
+        const unsigned char d = s[q + 1];
+        p = q + 2;
+        switch (d) {
+        case ' ':
+            cell(true);
+            break;
+        case '@':
+        case 'A':
+        case 'B':
+        case '[':
+        case '^':
+        case '+':
+        case '-':
+            cell(false);
+            break;
+        case ',':
+            marks_ |= MARK_COMMA;
+            if (!main || stage >= 1) same = false;
+            stage = 1;
+            break;
+        case '/':
+            marks_ |= MARK_SLASH;
+            if (!main || stage >= 2) same = false;
+            stage = 2;
+            break;
+        case 'F':
+        case ']':
+            // The escaped byte is on the same line, or the line is broken.
+            if (p == n) unreadable();
+            cell(false);
+            ++p;
+            break;
+        case '\\':
+            text(q);
+            break;
+        default:
+            if (!isFontChar(d)) unreadable();
+            if (pending) same = false;
+            if (!pending) switchAt = q;
+            pending = true;
+            font_ = lastSwitch_ = d;
+            break;
+        }
+    }
+    if (pending || lastZero) same = false;
+    row.same = same;
+}
+
+void Document::decodeRows() const {
+    RowMemory memory;
+    prefix_ = 0;
+    if (rows_.size() < nrows_) rows_.resize(nrows_);
+    for (size_t i = 0; i < nrows_; ++i) {
+        unsigned char font = lines_[i].font;
+        readRow(rows_[i], lines_[i].text, lines_[i].from, font);
+    }
+    decoded_ = true;
+}
+
+bool Document::decodeFromCounter(unsigned char font, std::string_view letters) {
+    if (!shortcuts || nrows_ != 1 || mainRow_ != 0 || decoded_ || suffixFrom_ == NO_SUFFIX ||
+        font != groupFont_)
+        return false;
+    const std::string& line = lines_[0].text;
+    if (std::string_view(line).substr(suffixFrom_).find_first_of(letters) != std::string_view::npos)
+        return false;
+    RowMemory memory;
+    if (rows_.empty()) rows_.resize(1);
+    unsigned char from = suffixFont_;
+    readRow(rows_[0], line, suffixFrom_, from);
+    prefix_ = suffixFrom_;
+    decoded_ = true;
+    return true;
+}
+
+const Row& Document::counterCells() const {
+    RowMemory memory;
+    const RowLine& row = lines_[size_t(mainRow_)];
+    unsigned char font = static_cast<unsigned char>(counterFont);
+    readRow(counterCells_, row.text, counterFrom_, font);
+    return counterCells_;
+}
+
+// The cells of a row line that scanRow has read (the marks and the
+// escapes it checked are its).
+void Document::readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t n = line.size();
+    // A byte gives at most one cell: the row is sized for them all, filled
+    // in place and cut to what it holds.
+    row.resize(n > from ? n - from : 0);
+    Cell* out = row.data();
+    for (size_t p = from; p < n;) {
+        const unsigned char c = s[p++];
+        if (c == ' ') {
+            *out++ = {0, ' '};
+            continue;
+        }
+        if (c == '\f') continue;
+        if (c != '\\') {
+            *out++ = {font, c};
+            continue;
+        }
+        if (p == n) break;
+        const unsigned char d = s[p++];
+        switch (d) {
+        case ' ':
+            *out++ = ZERO_CELL;
+            break;
+        case '@':
+        case 'A':
+        case 'B':
+        case '[':
+        case '^':
+        case '+':
+        case '-':
+            *out++ = {0, d};
+            break;
+        case ',':
+        case '/':
+            break;
+        case 'F':
+        case ']':
+            if (p < n) *out++ = {d == 'F' ? CELL_F : CELL_R, s[p++]};
+            break;
+        case '\\':
+            *out++ = {font, '\\'};
+            break;
+        default:
+            font = d;
+            break;
+        }
+    }
+    row.resize(size_t(out - row.data()));
+}
+
+void Document::endGroup(bool eqFollows) {
+    breaks_ = !header_ && (marks_ & MARK_FORMFEED) && !eqFollows;
 }
 
 bool Document::isProlog() const {
@@ -259,24 +553,35 @@ void Document::encodeRow(size_t i, std::string& text, unsigned char& font) const
     if (!isMain) text += long(i) < mainRow_ ? "\\+" : "\\-";
     const size_t start = text.size();
     const unsigned char before = font;
+    if (isMain && prefix_ > 0) {
+        text.append(lines_[i].text, 0, prefix_);
+        font = suffixFont_;
+    }
+    // A cell takes at most four bytes (a font change and an escaped
+    // backslash): written in place, then cut to size.
+    const size_t cellsAt = text.size();
+    text.resize(cellsAt + 4 * n);
+    char* out = text.data() + cellsAt;
     for (size_t k = 0; k < n; ++k) {
         const Cell c = row[k];
         if (c.font == 0) {
-            if (c.ch != ' ') text += '\\';
-            text += c.ch == 0 ? ' ' : char(c.ch);
+            if (c.ch != ' ') *out++ = '\\';
+            *out++ = c.ch == 0 ? ' ' : char(c.ch);
         } else if (c.font == CELL_F || c.font == CELL_R) {
-            text += c.font == CELL_F ? "\\F" : "\\]";
-            text += char(c.ch);
+            *out++ = '\\';
+            *out++ = c.font == CELL_F ? 'F' : ']';
+            *out++ = char(c.ch);
         } else {
             if (c.font != font) {
-                text += '\\';
-                text += char(c.font);
+                *out++ = '\\';
+                *out++ = char(c.font);
                 font = c.font;
             }
-            if (c.ch == '\\') text += '\\';
-            text += char(c.ch);
+            if (c.ch == '\\') *out++ = '\\';
+            *out++ = char(c.ch);
         }
     }
+    text.resize(size_t(out - text.data()));
     if (isMain) {
         if (marks_ & MARK_COMMA) text += "\\,";
         if (marks_ & MARK_SLASH) text += "\\/";
@@ -302,18 +607,40 @@ void Document::encodeGroup(std::string& text, unsigned char& font) const {
         return;
     }
     if (mainRow_ < 0) {
-        for (const std::string& line : raw_) {
-            text += line;
+        for (size_t i = 0; i < nrows_; ++i) {
+            text += lines_[i].text;
             text += '\n';
         }
         if (lastSwitch_) font = lastSwitch_;
         return;
     }
+    decode();
     for (size_t i = 0; i < nrows_; ++i)
         encodeRow(i, text, font);
 }
 
+// A row group whose cells were never looked at (nothing renumbered them)
+// and whose every line the writer writes back as it stands, starting from
+// the font the reader had before it, is its lines: the writer's font then
+// follows the reader's, line for line. The form feed goes on the last row.
+bool Document::copiable(unsigned char font) const {
+    if (!shortcuts || control_ || mainRow_ < 0 || decoded_ || font != groupFont_) return false;
+    for (size_t i = 0; i < nrows_; ++i) {
+        const RowLine& row = lines_[i];
+        if (!row.same || (row.formFeed && i + 1 != nrows_)) return false;
+    }
+    return true;
+}
+
 void Document::putGroup(TextOutput& out, unsigned char& font) {
+    if (copiable(font)) {
+        for (size_t i = 0; i < nrows_; ++i) {
+            out.write(lines_[i].text);
+            out.put('\n');
+        }
+        font = font_;
+        return;
+    }
     encoded_.clear();
     encodeGroup(encoded_, font);
     out.write(encoded_);
@@ -327,27 +654,33 @@ size_t Document::textWidth() const {
     size_t width = 0;
     for (size_t i = 0; i < nrows_; ++i) {
         const Row& row = rows_[i];
+        // A prefix kept as bytes ends in a cell that is not a hard blank.
+        const size_t before = long(i) == mainRow_ && prefix_ > 0 ? prefixCells_ : 0;
         size_t n = row.size();
-        while (n > width && row[n - 1] == ZERO_CELL)
+        while (n + before > width && n > 0 && row[n - 1] == ZERO_CELL)
             --n;
-        width = std::max(width, n);
+        width = std::max(width, n + before);
     }
     return width;
 }
 
 void Document::putPage(int column) {
     RowMemory memory;
+    decode();
     const long width = long(textWidth());
     const long p = width < long(column) - 2 ? long(column) - 1 : width + 2;
     Row& row = rows_[size_t(mainRow_)];
     // Every cell from p - 1 on is a zero cell: the text ends before it.
-    row.resize(size_t(p - 1), ZERO_CELL);
+    row.resize(size_t(p - 1) - (prefix_ > 0 ? prefixCells_ : 0), ZERO_CELL);
     row.push_back({0, '['});
     for (char digit : std::to_string(page_))
         row.push_back({'1', static_cast<unsigned char>(digit)});
 }
 
-GroupText::GroupText(Document& doc) : doc_(doc), main_(doc.mainIndex()) {}
+GroupText::GroupText(Document& doc)
+    : doc_(doc), main_(doc.mainIndex()), fresh_(doc.editRows().fresh), done_(doc.editRows().done),
+      touched_(doc.editRows().touched), reach_(doc.editRows().reach),
+      inserted_(doc.editRows().inserted) {}
 
 int GroupText::charAt(long pos) const {
     const Row& row = doc_.row(main_);
@@ -397,11 +730,15 @@ void GroupText::finishEdit() {
     if (!pending_) return;
     pending_ = false;
     RowMemory memory;
-    if (fresh_.empty()) {
+    if (!started_) {
+        started_ = true;
         const size_t n = doc_.rowCount();
-        fresh_.resize(n);
+        if (fresh_.size() < n) fresh_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            fresh_[i].clear();
         done_.assign(n, 0);
         touched_.assign(n, 0);
+        reach_.clear();
         for (size_t i = 0; i < n; ++i)
             if (i != main_ && !doc_.row(i).empty()) reach_.push_back(i);
     }
@@ -446,14 +783,14 @@ void GroupText::finishEdit() {
 }
 
 void GroupText::commit() {
-    if (fresh_.empty()) return;
+    if (!started_) return;
     RowMemory memory;
-    for (size_t i = 0; i < fresh_.size(); ++i) {
+    for (size_t i = 0; i < doc_.rowCount(); ++i) {
         if (!touched_[i]) continue;
         take(i, long(doc_.row(i).size()));
         doc_.row(i).swap(fresh_[i]);
     }
-    fresh_.clear();
+    started_ = false;
 }
 
 } // namespace tallix

@@ -48,15 +48,41 @@ enum : unsigned { MARK_COMMA = 1, MARK_SLASH = 2, MARK_FORMFEED = 4 };
 enum class LineKind { Control, Upper, Lower, Main };
 LineKind lineKind(std::string_view line);
 
+// The storage of a group's edits (GroupText), kept from one group to the
+// next so that editing a group allocates nothing once the rows are grown.
+struct EditRows {
+    std::vector<Row> fresh;
+    std::vector<long> done;
+    std::vector<char> touched;
+    std::vector<size_t> reach;
+    Row inserted;
+};
+
 class Document {
   public:
     // `in` is open for reading; `name` names it in messages.
     Document(TextInput& in, std::string name);
 
+    // The reader's and writer's shortcuts: a row group that the writer
+    // would write back as it stands is copied, a stretch of a row line
+    // without escapes is scanned at once, a group ends on the first bytes
+    // of the line after it, unread, and decodeFromCounter decodes part of
+    // a row. Off, every group is read line by line, decoded and encoded;
+    // the result is the same, and tests compare the two.
+    bool shortcuts = true;
+
     // Reads the next control line or row group; false at the end of the
     // input. A line that holds an escape the reader does not know ends the
     // run ("Error reading file" with the line).
     bool getGroup();
+    // The row groups at the front of the input that are one plain line each
+    // (no escape, no form feed, no text in the counter font), taken at once:
+    // as getGroup, numbering and putGroup would take them one by one, with
+    // `out` (when given) the output and `font` its current font. They hold
+    // no variable, end no page and are written back as they stand, so only
+    // the count of rows changes. Returns how many were taken; none unless
+    // `font` is the reader's.
+    size_t takePlainRows(TextOutput* out, unsigned char font);
     // Whether the group just read ends a page (a form feed outside header,
     // footer and footnote blocks, not directly before a "\=" line).
     bool pageBreak() const { return breaks_; }
@@ -66,6 +92,21 @@ class Document {
     // Whether the group has a main row, whose variables are numbered. A
     // group cut short before its main row is written back as it was read.
     bool hasMainRow() const { return mainRow_ >= 0; }
+    // Whether the main row holds a cell in the counter font, where a
+    // variable can begin (none can elsewhere).
+    bool mayHoldVariables() const { return counterCell_; }
+    // In pass 2: a group of one row whose bytes before the font change to
+    // its first cell in the counter font the writer writes back as they
+    // stand, from `font` (the writer's), keeps them as bytes; only the
+    // cells from that font change on are decoded (and numbered, and
+    // encoded after those bytes). False, and nothing done, when the group
+    // does not allow it or when those cells hold one of `letters` (the
+    // counters that the table of contents copies, for whose copy a group
+    // needs all its cells).
+    bool decodeFromCounter(unsigned char font, std::string_view letters);
+    // The main row's cells from its first cell in the counter font on,
+    // when it has one (mayHoldVariables).
+    const Row& counterCells() const;
     bool header() const { return header_; }
 
     // Writes the group with `font` as the output's current font, which it
@@ -81,28 +122,67 @@ class Document {
     // cells after the group's text when that is longer.
     void putPage(int column);
 
-    // The rows of the group; the main row is `row(mainIndex())`.
+    // The rows of the group; the main row is `row(mainIndex())`. Their
+    // cells are decoded from the lines when first looked at.
     size_t rowCount() const { return nrows_; }
     size_t mainIndex() const { return size_t(mainRow_); }
-    Row& row(size_t i) { return rows_[i]; }
-    const Row& row(size_t i) const { return rows_[i]; }
+    Row& row(size_t i) {
+        decode();
+        return rows_[i];
+    }
+    const Row& row(size_t i) const {
+        decode();
+        return rows_[i];
+    }
     int16_t page() const { return page_; }
+    EditRows& editRows() { return edits_; }
 
   private:
     bool readLine();
     void readControl();
-    void readRow(size_t i, size_t from);
+    void takeRow(size_t from, bool main);
+    void scanRow(size_t i, bool main);
+    void decode() const {
+        if (!decoded_) decodeRows();
+    }
+    void decodeRows() const;
+    void readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const;
     [[noreturn]] void unreadable() const;
-    void endGroup(bool lineFollows);
+    // The group's page end, given whether a "\=" line follows it.
+    void endGroup(bool eqFollows);
+    bool nextEndsGroup(bool& eq);
+    bool copiable(unsigned char font) const;
     void encodeRow(size_t i, std::string& text, unsigned char& font) const;
     size_t textWidth() const;
 
+    // A row line as the reader saw it: where its cells begin, the font in
+    // force before it, and what the writer makes of it.
+    struct RowLine {
+        std::string text;
+        size_t from = 0;
+        unsigned char font = '1';
+        bool same = false;     // encoded alone, its cells and marks give `text`
+        bool formFeed = false; // it holds a form feed (last, when `same`)
+    };
+
     TextInput& in_;
     std::string name_;
-    std::string line_;             // the last line read, without its line end
-    bool pending_ = false;         // `line_` is the next line, not yet taken
-    std::vector<Row> rows_;        // the group's rows; the first `nrows_` are in use
-    std::vector<std::string> raw_; // the lines of a group without a main row
+    std::string line_;     // the last line read, without its line end
+    bool pending_ = false; // `line_` is the next line, not yet taken
+    // The group's row lines and their rows; the first `nrows_` are in use,
+    // the others keep their storage for later groups.
+    std::vector<RowLine> lines_;
+    mutable std::vector<Row> rows_;
+    mutable bool decoded_ = true;
+    bool counterCell_ = false; // the main row holds a cell in the counter font
+    size_t counterFrom_ = 0;   // and the first of them begins at this byte
+    mutable Row counterCells_; // counterCells' row
+    static constexpr size_t NO_SUFFIX = size_t(-1);
+    size_t suffixFrom_ = NO_SUFFIX;  // where decodeFromCounter may begin, if anywhere
+    unsigned char suffixFont_ = '1'; // the font in force there
+    size_t prefixCells_ = 0;         // the cells before it
+    mutable size_t prefix_ = 0;      // bytes of the main row kept as they stand (decodeFromCounter)
+    unsigned char groupFont_ = '1';  // the reader's font before the group
     size_t nrows_ = 0;
     long mainRow_ = -1; // -1 for a control line and a group without a main row
     bool control_ = false;
@@ -116,6 +196,7 @@ class Document {
     int16_t pageStart_ = 1;
     int16_t page_ = 1;
     std::string encoded_; // putGroup's buffer
+    EditRows edits_;
 };
 
 // The main row of a group as counter variables see it (cell indexes as
@@ -149,13 +230,15 @@ class GroupText : public VarEditText {
 
     Document& doc_;
     const size_t main_;
-    std::vector<Row> fresh_;    // the new rows, as far as `done_` took the old ones
-    std::vector<long> done_;    // cells of each old row taken over or dropped
-    std::vector<char> touched_; // rows with a new version
-    std::vector<size_t> reach_; // other rows with cells at or after the next edit
+    // The document's EditRows, whose storage one group after another uses.
+    std::vector<Row>& fresh_;    // the new rows, as far as `done_` took the old ones
+    std::vector<long>& done_;    // cells of each old row taken over or dropped
+    std::vector<char>& touched_; // rows with a new version
+    std::vector<size_t>& reach_; // other rows with cells at or after the next edit
+    bool started_ = false;       // an edit was made: the vectors above are in use
     bool pending_ = false;
     long from_ = 0, to_ = 0; // the old cells the pending edit replaces
-    Row inserted_;           // and the cells it puts in their place
+    Row& inserted_;          // and the cells it puts in their place
     long resume_ = 0;
 };
 

@@ -11,6 +11,8 @@
 
 namespace tallix {
 
+bool lineShortcuts = true;
+
 namespace {
 
 // The table of contents is one document: its font runs on from one
@@ -23,12 +25,14 @@ unsigned char tocFont = '1';
 class VarScanner {
   public:
     VarScanner(Document& doc, GroupText& text)
-        : doc_(doc), text_(text), end_(long(doc.row(doc.mainIndex()).size())) {}
+        : doc_(doc), text_(text), row_(doc.row(doc.mainIndex())), end_(long(row_.size())) {}
 
     // The next variable, recognised; false when the row has no more. A
     // malformed one ends the run with its location.
     bool next(CounterVar& var) {
-        while (pos_ < end_ && text_.fontAt(pos_) != counterFont)
+        // The cells' fonts as text_.fontAt gives them: the old main row's,
+        // which edits leave alone until the group is done.
+        while (pos_ < end_ && row_[size_t(pos_)].font != counterFont)
             ++pos_;
         if (pos_ >= end_) return false;
         if (const char* fault = recogniseVar(text_, pos_, var)) error(fault, doc_.where());
@@ -40,9 +44,45 @@ class VarScanner {
   private:
     Document& doc_;
     GroupText& text_;
+    const Row& row_;
     const long end_;
     long pos_ = 0;
 };
+
+// The cells of a row as counter variables read them, in pass 1.
+class RowText : public VarText {
+  public:
+    explicit RowText(const Row& row) : row_(row) {}
+    int charAt(long pos) const override {
+        return pos >= 0 && pos < long(row_.size()) ? row_[size_t(pos)].ch : 0;
+    }
+    long skip(long pos) const override { return pos + 1; }
+    int fontAt(long pos) const override {
+        return pos >= 0 && pos < long(row_.size()) ? row_[size_t(pos)].font : 0;
+    }
+
+  private:
+    const Row& row_;
+};
+
+// Pass 1 of a group whose main row has a cell in the counter font. It
+// only reads the variables, whose places nothing uses: the cells before
+// the first one in the counter font, where no variable begins, are left
+// out, and the rest is read as numberGroup reads it.
+void collectGroup(Document& doc) {
+    const Row& row = doc.counterCells();
+    RowText text(row);
+    for (long pos = 0, end = long(row.size()); pos < end;) {
+        if (row[size_t(pos)].font != counterFont) {
+            ++pos;
+            continue;
+        }
+        CounterVar var;
+        if (const char* fault = recogniseVar(text, pos, var)) error(fault, doc.where());
+        if (const char* fault = collectVar(var)) error(fault, doc.where());
+        pos = std::max(var.end, pos + 1);
+    }
+}
 
 } // namespace
 
@@ -59,15 +99,30 @@ void numberGroup(Document& doc, int pass) {
 
 void nb_linePass(int pass, const DocumentIO& io) {
     Document doc(*io.in, io.name);
+    doc.shortcuts = lineShortcuts;
     // The first document of pass 2 gives the table of contents its prolog.
     const bool first = tocPending != nullptr;
     if (first) tocFont = '1';
     TextOutput* toc = io.toc && !settings.tocCounters.empty() ? io.toc : nullptr;
     unsigned char font = '1';
-    while (doc.getGroup()) {
+    for (;;) {
+        // Most groups are a plain line, which numbering leaves as it is.
+        if (lineShortcuts) doc.takePlainRows(pass == 2 ? io.out : nullptr, font);
+        if (!doc.getGroup()) break;
         if (doc.pageBreak()) stepPage();
         tocHit = false;
-        if (doc.hasMainRow() && counterFont != NOFONT) numberGroup(doc, pass);
+        if (doc.hasMainRow() && counterFont != NOFONT) {
+            if (!lineShortcuts) {
+                numberGroup(doc, pass);
+            } else if (doc.mayHoldVariables() && pass == 1) {
+                collectGroup(doc);
+            } else if (doc.mayHoldVariables()) {
+                // A group that may go to the table of contents is copied
+                // there whole: it needs all its cells.
+                doc.decodeFromCounter(font, toc ? std::string_view(settings.tocCounters) : "");
+                numberGroup(doc, pass);
+            }
+        }
         if (pass != 2) continue;
         doc.putGroup(*io.out, font);
         if (toc && ((first && doc.isProlog()) || tocHit)) {

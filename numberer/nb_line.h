@@ -12,6 +12,14 @@ namespace tallix {
 
 class Document;
 
+// The pass's shortcuts: plain rows taken at once, groups without a cell in
+// the counter font left unnumbered, pass 1 reading a main row from its
+// first cell in that font, pass 2 decoding a row from the font change to
+// it, and the document's own (see Document::shortcuts). Off, every group
+// takes the general path; the result is the same, and tests compare the
+// two.
+extern bool lineShortcuts;
+
 // Finds every counter variable of the group's main row and applies the
 // pass's action to it, rewriting the group's rows in pass 2.
 void numberGroup(Document& doc, int pass);

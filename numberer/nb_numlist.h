@@ -31,6 +31,10 @@ class NumList {
     // Builds a list from levels written outermost first (2, 3, 5 -> 5, 3, 2).
     static NumList fromOutermost(const std::vector<int16_t>& levels);
 
+    // Whether the levels after the first are those of `rest` itself (the
+    // same nodes, not only the same values).
+    bool restIs(const NumList& rest) const { return first_ && first_->rest == rest.first_; }
+
     // The nodes' sharing, for tests: the reference count of the first node.
     int firstRefs() const { return first_ ? first_->refs : 0; }
 

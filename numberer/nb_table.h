@@ -25,11 +25,17 @@ struct RefInfo {
     NumList number;
 };
 
-// Stores a mapping in the current generation of `letter`. One with the same
+// Stores a mapping in the current generation of `letter` (numbers, which
+// always have their own level, are never empty; an empty one is not
+// stored). One with the same
 // letter and an equal old number in that generation is replaced and
 // returned, for the caller to report.
 std::unique_ptr<RemapInfo> remapInsert(char letter, const NumList& oldNumber,
                                        const NumList& newNumber);
+// The same for a counter's step, with the numbers given as their innermost
+// level and the levels after it.
+std::unique_ptr<RemapInfo> remapInsertStep(char letter, int16_t oldValue, const NumList& oldOuter,
+                                           int16_t newValue, const NumList& newOuter);
 // The new number for an old one in the current generation, or an empty list.
 NumList remapLookup(char letter, const NumList& oldNumber);
 // A setting of `letter` starts a new generation of its mappings and of

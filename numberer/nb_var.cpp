@@ -158,9 +158,13 @@ const char* collectVar(const CounterVar& var) {
         if (var.letter == 'P') break;
         counters[var.letter].step();
         if (!advanceOld(var)) break;
-        if (remapInsert(var.letter, oldCounters[var.letter].numbers(),
-                        counters[var.letter].numbers()))
-            return "Redefinition of counter";
+        {
+            const Counter& old = oldCounters[var.letter];
+            const Counter& fresh = counters[var.letter];
+            if (remapInsertStep(var.letter, old.value, old.outerNumbers(), fresh.value,
+                                fresh.outerNumbers()))
+                return "Redefinition of counter";
+        }
         break;
     case CV_SET:
         applySetting(var);
