@@ -15,6 +15,7 @@
 #include "numberer/nb_main.h"
 #include "numberer/nb_run.h"
 #include "sdoc/sd_read.h"
+#include "numberer/nb_test_shortcuts.h"
 #include "tests/e2e_support.h"
 
 namespace tallix {
@@ -331,81 +332,8 @@ class StructuredBook {
     bool big_ = false; // the document is large
 };
 
-// Everything a run leaves: each file of its directory, its messages and
-// its exit code.
-struct Outcome {
-    std::vector<std::pair<std::string, std::string>> files;
-    std::string out, err;
-    int status = -1;
-};
-
-// Copies of the book in a fresh directory, numbered by a run in a child
-// process with the shortcuts on or off.
-Outcome numbered(const std::vector<std::pair<std::string, std::string>>& book,
-                 const std::vector<std::string>& args, bool shortcuts) {
-    e2e::ScratchDir dir, logs;
-    for (const auto& [name, bytes] : book)
-        dir.write(name, bytes);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(logs.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(logs.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(dir.path().c_str()) != 0)
-            _exit(99);
-        std::vector<const char*> argv = {"tallix"};
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        argv.push_back(nullptr);
-        setBuild(tallixBuild);
-        structuredShortcuts = shortcuts;
-        const int code = runNumberer(int(argv.size() - 1), argv.data());
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    Outcome o;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return o;
-    o.status = status;
-    for (const std::string& name : dir.list())
-        o.files.emplace_back(name, dir.read(name));
-    o.out = logs.read("out");
-    o.err = logs.read("err");
-    return o;
-}
-
 TEST(StructuredShortcuts, GiveWhatTheGeneralPathGivesOnSoundAndDamagedBooks) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"A", "B", "-THS", "-C30"}, {"A", "B", "-TE"}, {"A", "B"}, {"A", "B", "-R", "-THS"}};
-    int complete = 0, failed = 0;
-    const unsigned seeds = getenv("SEEDS") ? unsigned(atoi(getenv("SEEDS"))) : 160;
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
-        SCOPED_TRACE(seed);
-        StructuredBook maker(seed);
-        const std::vector<std::pair<std::string, std::string>> book = {
-            {"CONFIG.NUM", "H - I . 1\nS H 1 . 2\nE S 1 . 1\n"},
-            {"A.QMK", maker.document()},
-            {"B.QMK", maker.document()}};
-        const std::vector<std::string>& args = commands[seed % commands.size()];
-        const Outcome fast = numbered(book, args, true);
-        const Outcome general = numbered(book, args, false);
-        ASSERT_TRUE(WIFEXITED(general.status)) << general.status;
-        EXPECT_EQ(fast.status, general.status);
-        EXPECT_EQ(fast.out, general.out);
-        EXPECT_EQ(fast.err, general.err);
-        ASSERT_EQ(fast.files.size(), general.files.size());
-        for (size_t i = 0; i < fast.files.size(); ++i) {
-            EXPECT_EQ(fast.files[i].first, general.files[i].first);
-            EXPECT_TRUE(fast.files[i].second == general.files[i].second)
-                << fast.files[i].first << " differs";
-        }
-        if (HasFailure()) break;
-        (WEXITSTATUS(general.status) == 0 ? complete : failed) += 1;
-    }
-    // Both kinds of run are met often.
-    EXPECT_GT(complete, 40);
-    EXPECT_GT(failed, 20);
+    nbtest::expectShortcutsChangeNothing<StructuredBook>("tallix", tallixBuild, structuredShortcuts, 160);
 }
 
 } // namespace

@@ -16,11 +16,11 @@ std::string dumpRun(const BufRef& run);
 // when the font is not 1), other elements in brackets.
 std::string dumpBox(const Box& box) {
     std::string s = "[BOX ";
-    if (box.early) s += "<" + std::string(sd_text(box.early)) + ">";
-    s += std::string(sd_text(box.head)) + "|";
+    if (box.early) (s += "<").append(sd_text(box.early)) += ">";
+    (s += sd_text(box.head)) += "|";
     for (int i = 0; i < box.ncells; ++i)
-        s += (i ? "|" : "") + dumpRun(sd_cell(box, size_t(i)));
-    if (box.extra) s += "|+" + std::string(sd_text(box.extra));
+        (s += i ? "|" : "") += dumpRun(sd_cell(box, size_t(i)));
+    if (box.extra) (s += "|+").append(sd_text(box.extra));
     return s + "]";
 }
 
