@@ -43,8 +43,8 @@ void fill(Document& doc, WordQueue& queue, int n) {
 struct SkippedSearch {
     bool unflipNext = false; // the word read next is the one it would have unflipped
 
-    void skipped(const char* h, WordQueue& queue) {
-        unflipNext = std::strlen(h) + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
+    void skipped(size_t length, WordQueue& queue) { // of h
+        unflipNext = length + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
         if (queue.length() >= 2) read(queue.look(1));
     }
     // `w` is the next word read (or already queued after h).
@@ -61,7 +61,7 @@ struct SkippedSearch {
 // cannot match (a box follows, see readWords).
 int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
     if (!readAhead && !run.phraseStarts.mayStart(queue.look(0)->word)) {
-        skip.skipped(queue.look(0)->word, queue);
+        skip.skipped(std::strlen(queue.look(0)->word), queue);
         return 0;
     }
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
@@ -94,13 +94,15 @@ Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedS
     char token[RD_BUFLEN];
     int16_t start;
     bool marked;
-    if (!doc.readToken(token, start, marked)) return nullptr;
+    const int length = doc.readToken(token, start, marked);
+    if (length == 0) return nullptr;
     // Only a text that holds the escape byte can hold the separator.
     const bool unmarked = !marked && squiggle[0] == build().escapeByte;
     if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !run.phraseStarts.mayStart(token) &&
-        run.reviewer->text(token, doc.tokenHash(token), doc.chapter, start, run)) {
+        run.reviewer->text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start,
+                           run)) {
         skip.read(nullptr);
-        skip.skipped(token, queue);
+        skip.skipped(size_t(length), queue);
         taken = true;
         return nullptr;
     }

@@ -101,6 +101,29 @@ class BookMaker {
         }
         return line_ ? d : d + "))\n";
     }
+    // The document with its body damaged as a broken file is: cut off, a
+    // byte changed, a stray parenthesis or backslash. (A damaged font
+    // declaration could end the run.)
+    std::string damaged(std::string d) {
+        const size_t body = d.find(line_ ? "SYMBOL\n" : "(NPARS") + 6;
+        for (size_t n = 1 + pick(3); n > 0 && d.size() > body; --n) {
+            const size_t at = body + pick(d.size() - body);
+            switch (pick(4)) {
+            case 0:
+                d.resize(at);
+                break;
+            case 1:
+                d[at] = static_cast<char>(pick(256));
+                break;
+            case 2:
+                d.insert(at, pick(2) ? "(" : ")");
+                break;
+            default:
+                d.insert(at, "\\");
+            }
+        }
+        return d;
+    }
 
   private:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
@@ -109,7 +132,12 @@ class BookMaker {
 };
 
 // One automatic run over `book` with `dictionary`, its index and progress.
-std::string indexOf(const e2e::ScratchDir& dir, bool shortcuts, bool flip, std::string& progress) {
+struct Paths {
+    bool shortcuts = true;
+    bool fastPaths = true;
+};
+
+std::string indexOf(const e2e::ScratchDir& dir, Paths paths, bool flip, std::string& progress) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
@@ -118,7 +146,8 @@ std::string indexOf(const e2e::ScratchDir& dir, bool shortcuts, bool flip, std::
         Run run;
         run.reporter = Reporter(out);
         run.reporter.progress = true;
-        run.shortcuts = shortcuts;
+        run.shortcuts = paths.shortcuts;
+        run.fastPaths = paths.fastPaths;
         run.settings.automatic = true;
         run.settings.flipPhrases = flip;
         squiggle[1] = symbolFont;
@@ -157,13 +186,36 @@ TEST_P(Collection, ShortcutsNeverChangeTheIndex) {
         dir.write("DICT.NDX", maker.document(8, true));
         const bool flip = seed % 2 == 0;
         std::string fastProgress, generalProgress;
-        std::string fast = indexOf(dir, true, flip, fastProgress);
-        std::string general = indexOf(dir, false, flip, generalProgress);
+        std::string fast = indexOf(dir, {true, true}, flip, fastProgress);
+        std::string general = indexOf(dir, {false, true}, flip, generalProgress);
         written += !fast.empty();
         ASSERT_EQ(fast, general) << "seed " << seed << "\n" << dir.read("CH.QMK");
         ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
     }
     EXPECT_GT(written, 290);
+}
+
+// The readers' fast paths against their general paths, on generated
+// documents and on damaged ones.
+TEST_P(Collection, FastPathsNeverChangeTheIndex) {
+    e2e::ScratchDir dir;
+    const bool line = GetParam() == &vorlex3Build;
+    int written = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        BookMaker maker(seed, line);
+        std::string book = maker.document(8, false);
+        if (seed % 2 == 0) book = maker.damaged(book);
+        dir.write("CH.QMK", book);
+        dir.write("DICT.NDX", maker.document(8, true));
+        const bool flip = seed % 3 == 0;
+        std::string fastProgress, generalProgress;
+        std::string fast = indexOf(dir, {true, true}, flip, fastProgress);
+        std::string general = indexOf(dir, {true, false}, flip, generalProgress);
+        written += !fast.empty();
+        ASSERT_EQ(fast, general) << "seed " << seed << "\n" << book;
+        ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
+    }
+    EXPECT_GT(written, 350);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Collection, ::testing::Values(&vorlexBuild, &vorlex3Build),

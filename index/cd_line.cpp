@@ -17,6 +17,7 @@ namespace {
 // The symbol font may have moved: phrases read from now on tie with it.
 void openDocument(LdDocument& doc, TextInput& in, int chapter, const Run& run) {
     doc.loadGlyphs = !run.settings.automatic;
+    doc.fastPaths = run.fastPaths;
     doc.open(in, chapter);
     if (const char* name = doc.fontConflict()) error("ft_read", ms_positionError, name);
     squiggle[1] = symbolFont;

@@ -4,6 +4,7 @@
 #include "index/cd_collect.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
+#include "index/rd_direct_structured.h"
 #include "index/rd_structured.h"
 #include "platform/tx_text.h"
 #include "screen/ft_fonts.h"
@@ -24,6 +25,28 @@ class FileIndexLayout final : private TextOutputHolder, public SdIndexLayout {
     FileIndexLayout(TextOutput& file, const RunSettings& settings)
         : TextOutputHolder(file), SdIndexLayout(out, settings.pageColumn, settings.rightMargin) {}
 };
+
+// The paragraph whose PAR tag `in` just read, scanned straight from the
+// input's bytes when they hold all of it and its run holds no box (see
+// rd_direct_structured.h); false, with nothing read, when the tree reader
+// must read it.
+bool readDirect(SdInput& in, SdDocument& doc, Run& run, bool& quit) {
+    const unsigned char* begin;
+    const unsigned char* end;
+    in.window(begin, end);
+    const ParFrame frame = rd_framePar(begin, static_cast<size_t>(end - begin));
+    if (frame.kind != FrameKind::Plain) return false;
+    if (frame.scanned) {
+        SdBytesDocument text;
+        text.chapter = doc.chapter;
+        text.page = doc.page;
+        text.scan(begin + frame.runBegin, frame.runEnd - frame.runBegin);
+        quit = !cd_readWords(text, run);
+        doc.page = text.page;
+    }
+    in.consume(frame.end);
+    return true;
+}
 
 // Interactive runs declare the documents' fonts as automatic ones do: a
 // word set in bold is a word in both, and both indexes declare the symbol
@@ -51,6 +74,7 @@ class StructuredFormat final : public IndexFormat {
         Paragraph par;
         do {
             run.reporter.reading(name);
+            if (run.fastPaths && readDirect(in, doc, run, read.quit)) continue;
             if (!sd_readPar(par, in)) doc.cutOff = true;
             if (sd_type(par.run, 0) != TX_END) {
                 doc.scan(par.run);

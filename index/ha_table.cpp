@@ -18,28 +18,90 @@ unsigned short cd_hash(const char* text) {
     return cd_hashFinish(h);
 }
 
+namespace {
+
+constexpr uint32_t KEY_LENGTH_MAX = 0x7FFF;
+
+// What every text equal to `text` (wd_matchText) has in common: its length
+// (saturated) and its first and last bytes as dr_lower folds them. Never 0,
+// the key of an empty slot. The collation is fixed before a table is filled,
+// as the home slots themselves require.
+uint32_t keyOf(const char* text, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const uint32_t first = length ? dr_lower[p[0]] : 0;
+    const uint32_t last = length ? dr_lower[p[length - 1]] : 0;
+    const uint32_t n = length < KEY_LENGTH_MAX ? static_cast<uint32_t>(length) : KEY_LENGTH_MAX;
+    return 0x80000000u | n << 16 | first << 8 | last;
+}
+
+uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+uint32_t load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether the n bytes at a and b are the same, compared a word at a time;
+// the last word overlaps the one before rather than read past either end.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i)) return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// wd_matchText of an entry's text and `text` (`length` bytes) whose keys are
+// equal: below the saturation the lengths are equal too, and the same
+// spelling, by far the most common, is one comparison of known length.
+TextMatch matchKeyed(const char* entry, const char* text, size_t length) {
+    if (length < KEY_LENGTH_MAX && sameBytes(entry, text, length)) return WD_IDENTICAL;
+    return wd_matchText(entry, text);
+}
+
+} // namespace
+
 HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
     slots = new (std::nothrow) Word*[this->size]();
+    keys_ = new (std::nothrow) uint32_t[this->size]();
     scratch_ = new (std::nothrow) Word*[this->size];
-    if (!slots || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+    if (!slots || !keys_ || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
 }
 
 HashTable::~HashTable() {
     for (int i = 0; i < size; ++i)
         delete slots[i];
     delete[] slots;
+    delete[] keys_;
     delete[] scratch_;
 }
 
-int HashTable::probeFrom(int start, const char* text, TextMatch& match) const {
+// Inlined into each lookup: a call costs as much as the probe itself.
+[[gnu::always_inline]] inline int HashTable::probeFrom(int start, const char* text, size_t length, TextMatch& match) const {
+    const uint32_t key = keyOf(text, length);
     int i = start;
     match = WD_DIFFERENT;
     do {
-        const Word* entry = slots[i];
-        if (!entry || (match = wd_matchText(entry->word, text)) != WD_DIFFERENT) return i;
+        const uint32_t k = keys_[i];
+        if (k == 0) return i;
+        if (k == key && (match = matchKeyed(slots[i]->word, text, length)) != WD_DIFFERENT)
+            return i;
         i = next(i);
     } while (i != start);
     return -1;
+}
+
+void HashTable::store(int i, Word* entry) {
+    slots[i] = entry;
+    keys_[i] = keyOf(entry->word, std::strlen(entry->word));
 }
 
 namespace {
@@ -85,7 +147,10 @@ Word* HashTable::add(Word* word) {
     const int i = probe(word->word, match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
-    if (!entry) return slots[i] = word;
+    if (!entry) {
+        store(i, word);
+        return word;
+    }
     keepFewerCapitals(entry, word->word, match);
     entry->pages.add(word->pages);
     takeType(entry, word->type);
@@ -95,24 +160,25 @@ Word* HashTable::add(Word* word) {
 
 Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
                          bool& stored) {
-    return addText(text, -1, chapter, page, type, stored);
+    return addText(TokenText{text, static_cast<int>(std::strlen(text))}, chapter, page, type,
+                   stored);
 }
 
-Word* HashTable::addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
+Word* HashTable::addText(const TokenText& token, int chapter, int page, unsigned char type,
                          bool& stored) {
     TextMatch match;
-    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
-    const int i = probeFrom(start, text, match);
+    const int i = probeFrom(homeOf(token), token.text, size_t(token.length), match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
     stored = !entry;
     if (stored) {
-        entry = new (std::nothrow) Word(text, chapter, page);
+        entry = new (std::nothrow) Word(token.text, chapter, page);
         if (!entry) error("HashTable::add", ms_memoryError, nullptr);
         entry->type = type & 3;
-        return slots[i] = entry;
+        store(i, entry);
+        return entry;
     }
-    keepFewerCapitals(entry, text, match);
+    keepFewerCapitals(entry, token.text, match);
     if (chapter != 0) entry->pages.add(chapter, page);
     takeType(entry, type);
     return entry;
@@ -124,10 +190,9 @@ Word* HashTable::find(const Word* word) const {
     return i < 0 ? nullptr : slots[i];
 }
 
-Word* HashTable::findText(const char* text, int knownHash) const {
+Word* HashTable::findText(const TokenText& token) const {
     TextMatch match;
-    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
-    const int i = probeFrom(start, text, match);
+    const int i = probeFrom(homeOf(token), token.text, size_t(token.length), match);
     return i < 0 ? nullptr : slots[i];
 }
 
@@ -181,6 +246,8 @@ void HashTable::sort(WordCompare compare) {
         to = swap;
     }
     if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
+    for (int i = 0; i < size; ++i)
+        keys_[i] = slots[i] ? keyOf(slots[i]->word, std::strlen(slots[i]->word)) : 0;
 }
 
 } // namespace vorlex

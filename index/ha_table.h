@@ -6,7 +6,9 @@
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vorlex {
 
@@ -33,6 +35,14 @@ inline unsigned short cd_hashFinish(uint32_t h) {
     return static_cast<unsigned short>(static_cast<uint16_t>(h) % WORDTABLESIZE);
 }
 
+// A plain word as the scanner cut it: its text, its length, and its cd_hash
+// when the scanner computed it (else -1).
+struct TokenText {
+    const char* text;
+    int length;
+    int hash = -1;
+};
+
 // Merging `text` into the equal `entry` keeps the spelling with fewer
 // capitals, as the table does.
 void ha_keepSpelling(Word* entry, const char* text);
@@ -55,16 +65,14 @@ class HashTable {
     // text that is not a phrase; a text already in the table is merged
     // without making a Word. Returns the entry and whether it is new.
     Word* addText(const char* text, int chapter, int page, unsigned char type, bool& stored);
-    // The same for a text whose cd_hash is already known (`knownHash`, or
-    // -1 when it is not); a table with another hash computes its own.
-    Word* addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
-                  bool& stored);
+    // The same for a token whose length, and maybe cd_hash, the scanner
+    // knows; a table with another hash computes its own.
+    Word* addText(const TokenText& token, int chapter, int page, unsigned char type, bool& stored);
 
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
-    // The entry equal to `text`, whose cd_hash is `knownHash` (or -1 when
-    // it is not known), or null.
-    Word* findText(const char* text, int knownHash) const;
+    // The entry equal to `token`'s text, or null.
+    Word* findText(const TokenText& token) const;
     // Whether add(word) finds the entry it merges into or a free slot (a
     // phrase in its natural order).
     bool hasRoomFor(const Word* word) const;
@@ -94,9 +102,14 @@ class HashTable {
     // belongs; -1 when the table is full without it. `match` tells how an
     // entry found compares.
     int probe(const char* text, TextMatch& match) const {
-        return probeFrom(home(text), text, match);
+        return probeFrom(home(text), text, std::strlen(text), match);
     }
-    int probeFrom(int start, const char* text, TextMatch& match) const;
+    int probeFrom(int start, const char* text, size_t length, TextMatch& match) const;
+    // Where probing for the token starts.
+    int homeOf(const TokenText& token) const {
+        return token.hash >= 0 && hash == cd_hash ? fold(token.hash) : home(token.text);
+    }
+    void store(int i, Word* entry);
     int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
     // A hash already below the size (as the table's own hash gives) needs
     // no division: it costs as much as the rest of a lookup.
@@ -104,6 +117,10 @@ class HashTable {
     int next(int i) const { return i + 1 < size ? i + 1 : 0; }
 
     Word** slots;
+    // Beside each slot, a summary of its entry's text (ha_key; 0 for an
+    // empty slot): equal texts have equal keys, so a probe passes most
+    // other entries without reading them.
+    uint32_t* keys_;
     int size;
     WordHash hash;
     Word** scratch_; // merge space for sort, allocated with the table

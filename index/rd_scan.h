@@ -96,10 +96,10 @@ class Document {
     virtual void skipWhite() = 0;
     virtual char* getWord(char* buffer, int buflen) = 0;
     // The next index word into `token` (RD_BUFLEN bytes) and the page it
-    // starts on; false at the end of the text. `marked` tells whether the
-    // word holds the escape byte (rd_isWord).
-    virtual bool readToken(char* token, int16_t& start, bool& marked) = 0;
-    bool readToken(char* token, int16_t& start) {
+    // starts on; its length, or 0 at the end of the text. `marked` tells
+    // whether the word holds the escape byte (rd_isWord).
+    virtual int readToken(char* token, int16_t& start, bool& marked) = 0;
+    int readToken(char* token, int16_t& start) {
         bool marked;
         return readToken(token, start, marked);
     }

@@ -16,6 +16,13 @@
 //   void storeChar(char* buffer, int& i, int c);
 //       stores character c of the current font, just eaten, as the build
 //       encodes word texts.
+//   bool quickToken(char* buffer, int& length, unsigned char& bits);
+//       the common token in one go: skips separators, then, when the token
+//       there is plain characters of an alphabetic font up to a character
+//       that ends it (standing there), copies them into the buffer as
+//       plainRun would and tells their length and WordBits. False when it
+//       meets anything else, having passed only separators (in any number
+//       of its steps); the general loops take over there.
 //
 // Each fast path does exactly what look and eat would do for the
 // characters it takes.
@@ -48,14 +55,21 @@ template <class Stream> class WordScan : public Document {
         return buffer;
     }
 
-    bool readToken(char* token, int16_t& start, bool& marked) override {
-        do {
-            skipWhite();
-            start = page;
-            if (cutToken(token, RD_BUFLEN)) continue;
-            if (token[0] == '\0') return false;
-        } while (!isWord(token, marked));
-        return true;
+    int readToken(char* token, int16_t& start, bool& marked) override {
+        for (;;) {
+            // The quick token changes no page once its separators are
+            // passed: it starts on the page it ends on.
+            if (self().quickToken(token, length_, plainBits_)) {
+                general_ = false;
+                start = page;
+            } else {
+                skipWhite();
+                start = page;
+                if (cutToken(token, RD_BUFLEN)) continue;
+                if (token[0] == '\0') return 0;
+            }
+            if (isWord(token, marked)) return length_;
+        }
     }
 
     int tokenHash(const char* token) const override {
@@ -63,6 +77,12 @@ template <class Stream> class WordScan : public Document {
     }
 
   protected:
+    // Room a token leaves at the end of its buffer, for a character the
+    // general loop stores in several bytes, and so the most a token of
+    // RD_BUFLEN bytes is cut to before it ends.
+    static constexpr int STOREROOM = 6;
+    static constexpr int CUTLIMIT = RD_BUFLEN - STOREROOM;
+
     unsigned char plainBits_ = 0; // what the plain runs learnt of the token being cut
 
   private:
@@ -83,7 +103,7 @@ template <class Stream> class WordScan : public Document {
         int i = 0;
         plainBits_ = 0;
         general_ = false;
-        const int limit = buflen - 6;
+        const int limit = buflen - STOREROOM;
         char held[2 * 6]; // a kept comma and a separator, not yet stored
         int heldLength = 0;
         bool heldSeparator = false; // `held` ends in a separator

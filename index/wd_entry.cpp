@@ -195,9 +195,8 @@ void PageList::insert(size_t at, int chapter, int16_t page) {
     ++count_;
 }
 
-void PageList::add(int chapter, int page) {
+void PageList::addOther(int chapter, int page) {
     const int16_t p = static_cast<int16_t>(page);
-    if (count_ != 0 && samePair(last_, chapter, p)) return;
     if (count_ == 0 || pairBefore(last_, chapter, p)) {
         insert(count_, chapter, p);
         return;

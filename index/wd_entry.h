@@ -96,7 +96,13 @@ class PageList {
     PageList(const PageList&) = delete;
     PageList& operator=(const PageList&) = delete;
 
-    void add(int chapter, int page);
+    void add(int chapter, int page) {
+        // A word met again on the page it was last met on, by far the most
+        // common add, is decided here.
+        if (count_ != 0 && last_.chapter == chapter && last_.page == static_cast<int16_t>(page))
+            return;
+        addOther(chapter, page);
+    }
     void add(const PageList& other);
     // Writes the list into an index document from `column`, breaking the
     // line before a reference that would end past `margin`. 1, or 0 when a
@@ -112,6 +118,7 @@ class PageList {
     // Room for at least `count` references, keeping those held.
     void reserve(size_t count);
     void insert(size_t at, int chapter, int16_t page);
+    void addOther(int chapter, int page);
 
     PageRef* refs_ = nullptr;
     uint32_t count_ = 0;

@@ -28,8 +28,18 @@ enum Escape : unsigned char {
 constexpr int PLAINSTEP_SHIFT = 2;   // where the WordBits stand in a plainStep entry
 constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
+// What a row byte is to quickToken in an alphabetic font.
+enum Quick : unsigned char {
+    QK_PLAIN,  // copied into the token
+    QK_ENDS,   // a separator that ends the token
+    QK_COMMA,  // a separator, but one that may continue a phrase
+    QK_HYPHEN, // plain, unless it joins the row to the next
+    QK_OTHER,  // a backslash: for the general loops
+};
+
 struct LineTables {
     unsigned char escape[256] = {};
+    unsigned char quick[256] = {};
     // The PlainClass of a row byte in an alphabetic font (a NUL reads as a
     // blank) and its WordBits above the two bits of the class.
     unsigned char step[256] = {};
@@ -51,6 +61,12 @@ struct LineTables {
             step[c] = static_cast<unsigned char>(
                 (c == 0 ? static_cast<unsigned char>(PC_ENDS) : tables.plainClass[c]) |
                 tables.wordBits[c] << PLAINSTEP_SHIFT);
+        for (int c = 0; c < 256; ++c)
+            quick[c] = (step[c] & PC_MASK) == PC_PLAIN  ? QK_PLAIN
+                       : (step[c] & PC_MASK) == PC_ENDS ? QK_ENDS
+                       : c == ','                       ? QK_COMMA
+                                                        : QK_OTHER;
+        quick[static_cast<unsigned char>('-')] = QK_HYPHEN;
     }
 };
 const LineTables lineTables;
@@ -354,6 +370,45 @@ int LdDocument::plainRun(char* buffer, int& i, int limit) {
     font = f;
     plainBits_ |= static_cast<unsigned char>(bits >> PLAINSTEP_SHIFT);
     return stopped;
+}
+
+// In an alphabetic font, a row's blanks and separators are what look and
+// eat pass one byte at a time, and its plain characters what plainRun
+// copies; the row's end is a blank, eaten by reading the next row. A
+// token is taken only when it ends at a blank or separator of its row (or
+// the row's end) before the cut limit; otherwise the scan goes back to its
+// first character.
+bool LdDocument::quickToken(char* buffer, int& length, unsigned char& bits) {
+    if (!fastPaths || !ft_isAlphaFont(font)) return false;
+    const unsigned char* quick = lineTables.quick;
+    for (;;) {
+        if (ended_) return false;
+        size_t at = col;
+        while (at < length_ && (quick[row_[at]] == QK_ENDS || quick[row_[at]] == QK_COMMA))
+            ++at;
+        col = at;
+        if (at < length_) break;
+        getrow();
+    }
+    const unsigned char* r = row_;
+    const size_t n = length_;
+    const size_t first = col;
+    const size_t stop = std::min(n, first + CUTLIMIT);
+    unsigned char b = 0;
+    size_t at = first;
+    for (; at < stop; ++at) {
+        const unsigned char c = r[at];
+        const unsigned char q = quick[c];
+        if (q != QK_PLAIN && (q != QK_HYPHEN || joinsNextRow(at))) break;
+        buffer[at - first] = static_cast<char>(c);
+        b |= lineTables.step[c];
+    }
+    if (at == first || (at < n && (at == stop || quick[r[at]] != QK_ENDS))) return false;
+    length = static_cast<int>(at - first);
+    buffer[length] = '\0';
+    bits = static_cast<unsigned char>(b >> PLAINSTEP_SHIFT);
+    col = at;
+    return true;
 }
 
 // A character of a font that is not alphabetic is stored between a switch

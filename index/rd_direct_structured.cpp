@@ -1,0 +1,431 @@
+#include "index/rd_direct_structured.h"
+
+#include <cstring>
+
+#include "index/rd_structured.h"
+#include "screen/ft_fonts.h"
+#include "sdoc/sd_read.h"
+#include "sdoc/sd_tree.h"
+
+namespace vorlex {
+
+namespace {
+
+// What a byte of a run is to the tree reader.
+enum ByteClass : unsigned char {
+    BC_CHAR,   // a character, itself
+    BC_WHITE,  // a tab or line feed: a blank
+    BC_RAW,    // another byte up to the element codes: a group of its own
+    BC_ESCAPE, // a backslash: it and the byte after it are one element
+    BC_OPEN,   // a group
+    BC_CLOSE,  // the run's end
+};
+
+constexpr int PLAINSTEP_SHIFT = 2;   // where the WordBits stand in a plainStep entry
+constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
+
+// What a byte is to quickToken in an alphabetic font.
+enum Quick : unsigned char {
+    QK_PLAIN, // copied into the token
+    QK_ENDS,  // a separator that ends the token
+    QK_COMMA, // a separator, but one that may continue a phrase
+    QK_OTHER, // for the general loops
+};
+
+// Built from tables of their own: rd_tables may not be made yet.
+struct ByteTables {
+    unsigned char byteClass[256] = {};
+    bool special[256] = {}; // what framing stops at: ( ) and the backslash
+    // The PlainClass of a byte taken as a character (a group or escape is
+    // PC_GENERAL), and its WordBits above the two bits of the class.
+    unsigned char step[256] = {};
+    unsigned char quick[256] = {};
+    ByteTables() {
+        const RdTables tables;
+        for (int c = 0; c < 256; ++c) {
+            byteClass[c] = c == '\t' || c == '\n' ? BC_WHITE : c <= SD_MAXCODE ? BC_RAW : BC_CHAR;
+            const int ch = byteClass[c] == BC_WHITE ? ' ' : c;
+            step[c] = static_cast<unsigned char>(
+                (byteClass[c] == BC_RAW ? static_cast<unsigned char>(PC_GENERAL)
+                                        : tables.plainClass[ch]) |
+                tables.wordBits[c] << PLAINSTEP_SHIFT);
+        }
+        byteClass[int('\\')] = BC_ESCAPE;
+        byteClass[int('(')] = BC_OPEN;
+        byteClass[int(')')] = BC_CLOSE;
+        for (unsigned char c : {'\\', '(', ')'}) {
+            special[c] = true;
+            step[c] = PC_GENERAL;
+        }
+        for (int c = 0; c < 256; ++c)
+            quick[c] = (step[c] & PC_MASK) == PC_PLAIN  ? QK_PLAIN
+                       : (step[c] & PC_MASK) == PC_ENDS ? QK_ENDS
+                       : c == ','                       ? QK_COMMA
+                                                        : QK_OTHER;
+    }
+};
+const ByteTables byteTables;
+
+bool isTag(const char* tag, const char* name) {
+    return std::strcmp(tag, name) == 0;
+}
+
+bool isWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// sd_readTag over the bytes d[at..n): the tag into `tag` (SD_TAGLEN bytes),
+// `at` moved past what sd_readTag consumes. `paren` tells whether an
+// opening parenthesis was stored without a backslash. False when the bytes
+// end before sd_readTag would.
+bool readTag(const unsigned char* d, size_t n, size_t& at, char* tag, bool& paren) {
+    int stored = 0;
+    paren = false;
+    for (;;) {
+        if (at >= n) return false;
+        unsigned char c = d[at];
+        if (stored == SD_TAGLEN - 1) {
+            if (isWhite(c)) ++at;
+            break;
+        }
+        ++at;
+        if (isWhite(c)) break;
+        if (c == ')' || c == 0) {
+            --at;
+            break;
+        }
+        if (c == '\\') {
+            if (at >= n) return false;
+            c = d[at++];
+            if (c == 0) {
+                --at;
+                break;
+            }
+        } else if (c == '(') {
+            paren = true;
+        }
+        tag[stored++] = static_cast<char>(c);
+    }
+    tag[stored] = '\0';
+    return true;
+}
+
+// sd_copyGroup's walk over the rest of a group from `at`: past its closing
+// parenthesis, or false when the bytes end first.
+bool passCounted(const unsigned char* d, size_t n, size_t& at) {
+    const bool* special = byteTables.special;
+    for (long depth = 1;;) {
+        while (at < n && !special[d[at]])
+            ++at;
+        if (at >= n) return false;
+        const unsigned char c = d[at++];
+        if (c == '\\') {
+            if (at >= n) return false;
+            ++at;
+        } else if (c == '(') {
+            ++depth;
+        } else if (--depth == 0) {
+            return true;
+        }
+    }
+}
+
+enum Passed { PS_DONE, PS_MORE, PS_GENERAL };
+
+// The rest of a box or note from `at`, counted. The nested readers read a
+// tag after every opening parenthesis, and an E or MCELL group takes the
+// byte after its tag as it stands: counting agrees with them unless a tag
+// holds an opening parenthesis or such a byte is a parenthesis or a
+// backslash (PS_GENERAL).
+Passed passNested(const unsigned char* d, size_t n, size_t& at) {
+    const bool* special = byteTables.special;
+    for (long depth = 1;;) {
+        while (at < n && !special[d[at]])
+            ++at;
+        if (at >= n) return PS_MORE;
+        const unsigned char c = d[at++];
+        if (c == '\\') {
+            if (at >= n) return PS_MORE;
+            ++at;
+            continue;
+        }
+        if (c == ')') {
+            if (--depth == 0) return PS_DONE;
+            continue;
+        }
+        ++depth;
+        char tag[SD_TAGLEN];
+        bool paren;
+        if (!readTag(d, n, at, tag, paren)) return PS_MORE;
+        if (paren) return PS_GENERAL;
+        if (isTag(tag, "E") || isTag(tag, "MCELL")) {
+            if (at >= n) return PS_MORE;
+            if (special[d[at]]) return PS_GENERAL;
+        }
+    }
+}
+
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// sd_readNumber's value of the bytes from `at`: true, with `out` set, when
+// a number stands there.
+bool readNumber(const unsigned char* d, size_t n, size_t at, int& out) {
+    while (at < n && sd_isNumberSpace(d[at]))
+        ++at;
+    const bool negative = at < n && d[at] == '-';
+    if (at < n && (d[at] == '-' || d[at] == '+')) ++at;
+    if (at >= n || !isDigit(d[at])) return false;
+    unsigned value = 0;
+    for (; at < n && isDigit(d[at]); ++at)
+        value = (value * 10 + unsigned(d[at] - '0')) & 0xFFFF;
+    if (negative) value = (0x10000 - value) & 0xFFFF;
+    out = static_cast<int16_t>(value);
+    return true;
+}
+
+// A run's bytes from `at` as readRun consumes them, up to its closing
+// parenthesis (where `at` stops).
+FrameKind frameRun(const unsigned char* d, size_t n, size_t& at, ParFrame& frame, bool& box) {
+    const bool* special = byteTables.special;
+    for (;;) {
+        const size_t from = at;
+        while (at < n && !special[d[at]])
+            ++at;
+        if (at > from) frame.scanned = true; // characters or groups of one byte
+        if (at >= n) return FrameKind::More;
+        const unsigned char c = d[at];
+        if (c == ')') return FrameKind::Plain;
+        ++at;
+        if (c == '\\') {
+            if (at >= n) return FrameKind::More;
+            ++at;
+            frame.scanned = true;
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        bool paren;
+        if (!readTag(d, n, at, tag, paren)) return FrameKind::More;
+        if (isTag(tag, "F")) {
+            if (!passCounted(d, n, at)) return FrameKind::More;
+            continue;
+        }
+        frame.scanned = true;
+        if (isTag(tag, "E") || isTag(tag, "MCELL")) {
+            if (at >= n) return FrameKind::More;
+            ++at; // its character, whatever it is
+            if (!passCounted(d, n, at)) return FrameKind::More;
+            if (tag[0] == 'E') {
+                if (at >= n) return FrameKind::More; // a line feed after it is taken
+                if (d[at] == '\n') ++at;
+            }
+        } else if (isTag(tag, "BOX") || isTag(tag, "N")) {
+            box = box || tag[0] == 'B';
+            const Passed passed = passNested(d, n, at);
+            if (passed != PS_DONE) return passed == PS_MORE ? FrameKind::More : FrameKind::General;
+        } else if (!passCounted(d, n, at)) {
+            return FrameKind::More;
+        }
+    }
+}
+
+} // namespace
+
+ParFrame rd_framePar(const unsigned char* d, size_t n) {
+    ParFrame frame;
+    const bool* special = byteTables.special;
+    bool haveRun = false;
+    bool box = false;
+    for (size_t at = 0;;) {
+        while (at < n && !special[d[at]])
+            ++at;
+        if (at >= n) return frame;
+        const unsigned char c = d[at++];
+        if (c == ')') {
+            frame.end = at;
+            frame.kind = box ? FrameKind::Box : FrameKind::Plain;
+            return frame;
+        }
+        if (c == '\\') {
+            if (at >= n) return frame;
+            ++at;
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        bool paren;
+        if (!readTag(d, n, at, tag, paren)) return frame;
+        // The first T group is the run; any later one stays retained text.
+        if (isTag(tag, "T") && !haveRun) {
+            haveRun = true;
+            frame.runBegin = at;
+            const FrameKind kind = frameRun(d, n, at, frame, box);
+            if (kind != FrameKind::Plain) {
+                frame.kind = kind;
+                return frame;
+            }
+            frame.runEnd = at++;
+        } else if (!passCounted(d, n, at)) {
+            return frame;
+        }
+    }
+}
+
+void SdBytesDocument::scan(const unsigned char* run, size_t length) {
+    d_ = run;
+    at_ = 0;
+    end_ = length;
+    font = STANDARD_FONT;
+    setRunFont(1);
+}
+
+void SdBytesDocument::setRunFont(int number) {
+    runFont_ = number;
+    runFontChar_ = rd_tables.fontChar[runFont_ & 0xFF];
+}
+
+void SdBytesDocument::passGroup() {
+    size_t at = at_ + 1;
+    char tag[SD_TAGLEN];
+    bool paren;
+    // The run was framed: none of these walks meets its end.
+    readTag(d_, end_, at, tag, paren);
+    if (isTag(tag, "F")) {
+        int number = runFont_;
+        if (readNumber(d_, end_, at, number)) setRunFont(number);
+        passCounted(d_, end_, at);
+    } else if (isTag(tag, "E") || isTag(tag, "MCELL")) {
+        const unsigned char ch = d_[at++];
+        passCounted(d_, end_, at);
+        if (tag[0] == 'E') {
+            if (at < end_ && d_[at] == '\n') ++at;
+            if (ch == 'S' || ch == 'H') page = static_cast<int16_t>(page + 1);
+        }
+    } else if (isTag(tag, "N")) {
+        passNested(d_, end_, at); // a note: nothing of it is read
+    } else {
+        passCounted(d_, end_, at);
+    }
+    at_ = at < end_ ? at : end_;
+}
+
+int SdBytesDocument::look() {
+    while (at_ < end_) {
+        const unsigned char c = d_[at_];
+        switch (byteTables.byteClass[c]) {
+        case BC_CHAR:
+            font = runFontChar_;
+            return c;
+        case BC_WHITE:
+            font = runFontChar_;
+            return ' ';
+        case BC_RAW:
+            ++at_;
+            break;
+        case BC_ESCAPE: {
+            const unsigned char e = at_ + 1 < end_ ? d_[at_ + 1] : 0;
+            if (e == 'c' || e == 'h' || e == 'H' || e <= SD_MAXCODE) { // a mark or a raw pair
+                at_ += 2;
+                break;
+            }
+            font = runFontChar_;
+            return e;
+        }
+        case BC_OPEN:
+            passGroup();
+            break;
+        default:
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void SdBytesDocument::eat() {
+    if (at_ < end_) at_ += d_[at_] == '\\' ? 2 : 1;
+}
+
+// The fast paths below read character bytes and do exactly what look and
+// eat would do for them; anything else is left to the general loops. Between
+// two groups every character is in the run's font.
+
+bool SdBytesDocument::skipSeparatorRun() {
+    const unsigned char* d = d_;
+    const size_t n = end_;
+    const char f = runFontChar_;
+    size_t at = at_;
+    for (; at < n; ++at) {
+        const unsigned char c = d[at];
+        const unsigned char k = byteTables.byteClass[c];
+        if (k > BC_WHITE) break;
+        if (!rd_separatorIn(k == BC_WHITE ? ' ' : c, f)) {
+            at_ = at;
+            font = f;
+            return true;
+        }
+    }
+    if (at > at_) font = f;
+    at_ = at;
+    return false;
+}
+
+int SdBytesDocument::plainRun(char* buffer, int& i, int limit) {
+    const char f = runFontChar_;
+    if (i >= limit || !ft_isAlphaFont(f)) return 0;
+    const unsigned char* d = d_;
+    const size_t first = at_;
+    const size_t stop = std::min(end_, first + static_cast<size_t>(limit - i));
+    char* out = buffer + i - first;
+    unsigned char bits = 0;
+    int ended = 0;
+    size_t at = first;
+    for (; at < stop; ++at) {
+        const unsigned char c = d[at];
+        const unsigned char step = byteTables.step[c];
+        const unsigned char kind = step & PC_MASK;
+        if (kind != PC_PLAIN) {
+            ended = kind == PC_ENDS;
+            break;
+        }
+        out[at] = static_cast<char>(c);
+        bits |= step;
+    }
+    if (at > first || ended) font = f;
+    i += static_cast<int>(at - first);
+    at_ = at;
+    plainBits_ |= static_cast<unsigned char>(bits >> PLAINSTEP_SHIFT);
+    return ended;
+}
+
+void SdBytesDocument::storeChar(char* buffer, int& i, int c) {
+    rd_storeStructured(buffer, i, c, font);
+}
+
+bool SdBytesDocument::quickToken(char* buffer, int& length, unsigned char& bits) {
+    const char f = runFontChar_;
+    if (!ft_isAlphaFont(f)) return false;
+    const unsigned char* d = d_;
+    const unsigned char* quick = byteTables.quick;
+    const size_t n = end_;
+    size_t first = at_;
+    while (first < n && (quick[d[first]] == QK_ENDS || quick[d[first]] == QK_COMMA))
+        ++first;
+    if (first > at_) font = f;
+    at_ = first;
+    const size_t stop = std::min(n, first + CUTLIMIT);
+    unsigned char b = 0;
+    size_t at = first;
+    for (; at < stop && quick[d[at]] == QK_PLAIN; ++at) {
+        buffer[at - first] = static_cast<char>(d[at]);
+        b |= byteTables.step[d[at]];
+    }
+    if (at == first || at == stop || quick[d[at]] != QK_ENDS) return false;
+    length = static_cast<int>(at - first);
+    buffer[length] = '\0';
+    bits = static_cast<unsigned char>(b >> PLAINSTEP_SHIFT);
+    font = f;
+    at_ = at;
+    return true;
+}
+
+} // namespace vorlex

@@ -1,0 +1,74 @@
+// The fast path of structured-format reading: a paragraph scanned straight
+// from the input bytes, without building its tree.
+//
+// `rd_framePar` first finds where the paragraph ends, walking its bytes as
+// the tree reader (sd_readPar) would consume them. Inside boxes and notes
+// it only counts parentheses, which agrees with the tree reader's nested
+// group readers unless a tag holds an opening parenthesis, or an E or
+// MCELL group takes a parenthesis or backslash as its character: such a
+// paragraph, or one whose bytes end first, is left to the tree reader.
+//
+// A paragraph whose run holds no box is then scanned by SdBytesDocument,
+// which presents the run's bytes as the character stream SdDocument
+// presents the run's tree: the same characters in the same fonts, the same
+// page ends, notes and other groups passed over. So the shared word-level
+// operations cut the same tokens from either.
+#pragma once
+
+#include <cstddef>
+
+#include "index/rd_words.h"
+
+namespace vorlex {
+
+// What framing made of the bytes of a paragraph whose PAR tag was read.
+enum class FrameKind {
+    Plain,   // complete, its run holds no box: SdBytesDocument reads it
+    Box,     // complete, its run holds a box: the tree reader reads it
+    More,    // the bytes end inside the paragraph
+    General, // only the tree reader knows where it ends
+};
+
+struct ParFrame {
+    FrameKind kind = FrameKind::More;
+    size_t end = 0;      // the paragraph's bytes, its closing parenthesis included
+    size_t runBegin = 0; // its run: the bytes inside the first T group
+    size_t runEnd = 0;
+    // The run holds an element (anything but font groups): the tree's run
+    // does not begin with its end, and the paragraph is scanned.
+    bool scanned = false;
+};
+
+// Frames the paragraph at the start of `bytes` (n of them), read just after
+// its PAR tag.
+ParFrame rd_framePar(const unsigned char* bytes, size_t n);
+
+class SdBytesDocument final : public WordScan<SdBytesDocument> {
+  public:
+    // Sets the run to scan, from its start in the standard font: the bytes
+    // of a Plain frame's run, which stay valid while it is scanned.
+    void scan(const unsigned char* run, size_t length);
+
+    int look() override; // the current character, or -1 at the end
+    void eat() override;
+
+    // The stream's fast paths and encoding (rd_words.h).
+    bool skipSeparatorRun();
+    int plainRun(char* buffer, int& i, int limit);
+    void storeChar(char* buffer, int& i, int c);
+    bool quickToken(char* buffer, int& length, unsigned char& bits);
+
+  private:
+    // Passes the group opening at the scan position, as its element in the
+    // tree is passed: a font group sets the run's font, a page end counts.
+    void passGroup();
+    void setRunFont(int number);
+
+    const unsigned char* d_ = nullptr;
+    size_t at_ = 0;
+    size_t end_ = 0;
+    int runFont_ = 1;              // the number the run's last font group set
+    char runFontChar_ = STANDARD_FONT; // its position character
+};
+
+} // namespace vorlex
