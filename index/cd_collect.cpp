@@ -11,6 +11,7 @@
 #include "index/cd_format.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
+#include "index/rd_batch.h"
 #include "index/rd_scan.h"
 #include "index/wd_entry.h"
 #include "index/wq_queue.h"
@@ -26,8 +27,12 @@ bool isIndexName(const std::string& name) {
            pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
 }
 
+// The collection reads a document (rd_scan.h) or a replay of its tokens
+// (rd_batch.h) alike: `Doc` is either, so that a replay's reads are made
+// without a call through an interface per word.
+
 // Reads more words until the queue holds n or the text (or a box) stops it.
-void fill(Document& doc, WordQueue& queue, int n) {
+template <class Doc> void fill(Doc& doc, WordQueue& queue, int n) {
     while (queue.length() < n) {
         Word* w = doc.read();
         if (!w) return;
@@ -59,7 +64,8 @@ struct SkippedSearch {
 // words, as the table's probe order presents them.
 // `readAhead`: the words a search reads ahead must be read even when it
 // cannot match (a box follows, see readWords).
-int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
+template <class Doc>
+int knownPhrase(Doc& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
     if (!readAhead && !run.phraseStarts.mayStart(queue.look(0)->word)) {
         skip.skipped(std::strlen(queue.look(0)->word), queue);
         return 0;
@@ -79,7 +85,7 @@ int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, Skipp
 
 // Reads one word into the queue unless it is full (a box's cells share the
 // queue of their paragraph, so it may be); the word then waits in the text.
-Word* readOne(Document& doc, WordQueue& queue) {
+template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
     if (queue.isfull()) return nullptr;
     return queue.add(doc.read());
 }
@@ -89,7 +95,8 @@ Word* readOne(Document& doc, WordQueue& queue) {
 // the start of a known one, and that no box follows, goes to the reviewer
 // as a token, without being made a Word; `taken` says when the reviewer
 // decided it so. Any other word waits in the queue, as readOne leaves it.
-Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
+template <class Doc>
+Word* readFirst(Doc& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
     taken = false;
     char token[RD_BUFLEN];
     int16_t start;
@@ -112,7 +119,7 @@ Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedS
     return queue.add(w);
 }
 
-int readWords(Document& doc, Run& run, WordQueue& queue);
+template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue);
 
 // Box cells share the queue of their paragraph.
 class CellWords final : public CellScan {
@@ -126,7 +133,7 @@ class CellWords final : public CellScan {
 };
 
 // One pass per word decided.
-int readWords(Document& doc, Run& run, WordQueue& queue) {
+template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue) {
     // Reading ahead changes when words are read, and so, where a box
     // follows, whether a word is decided before it or in a cell's pass with
     // the cell's words. Only without a box may a search that cannot match
@@ -166,12 +173,24 @@ int readWords(Document& doc, Run& run, WordQueue& queue) {
 
 } // namespace
 
-int cd_readWords(Document& doc, Run& run) {
+namespace {
+
+template <class Doc> int collect(Doc& doc, Run& run) {
     WordQueue queue(MAXPHRASELEN);
     int result = readWords(doc, run, queue);
     while (Word* left = queue.remove())
         delete left;
     return result;
+}
+
+} // namespace
+
+int cd_readWords(Document& doc, Run& run) {
+    return collect(doc, run);
+}
+
+int cd_readWords(TokenReplay& words, Run& run) {
+    return collect(words, run);
 }
 
 void cd_readFiles(Run& run) {

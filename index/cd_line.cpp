@@ -4,6 +4,7 @@
 #include "index/cd_collect.h"
 #include "index/cd_driver.h"
 #include "index/cd_run.h"
+#include "index/rd_batch.h"
 #include "index/ms_messages.h"
 #include "ldoc/ld_stream.h"
 #include "platform/tx_text.h"
@@ -23,6 +24,26 @@ void openDocument(LdDocument& doc, TextInput& in, int chapter, const Run& run) {
     squiggle[1] = symbolFont;
 }
 
+// A document's words cut a batch at a time, each taken when the collection
+// has read the one before.
+class LineBatches final : public BatchSource {
+  public:
+    explicit LineBatches(LdDocument& doc) : doc_(doc) {}
+    const TokenBatch* next() override {
+        if (ended_) return nullptr;
+        batch_.begin(doc_);
+        ended_ = !batch_.fill(doc_, BATCHBYTES);
+        return &batch_;
+    }
+
+  private:
+    static constexpr size_t BATCHBYTES = 16 * 1024;
+
+    LdDocument& doc_;
+    TokenBatch batch_;
+    bool ended_ = false;
+};
+
 class LineFormat final : public IndexFormat {
   public:
     // The whole document with one queue; a file that is no line-format
@@ -35,8 +56,18 @@ class LineFormat final : public IndexFormat {
         doc.setpage(firstPage);
         DocumentRead read;
         read.scanned = true;
-        read.quit = !cd_readWords(doc, run);
-        read.lastPage = doc.setpage(0);
+        // Words cut ahead are read ahead of the collection: only a run
+        // that cannot end early cuts them so (a read failure past where
+        // an interactive run was left would then be reported).
+        if (run.fastPaths && run.settings.automatic) {
+            LineBatches batches(doc);
+            TokenReplay words(batches, chapter, doc.page);
+            read.quit = !cd_readWords(words, run);
+            read.lastPage = words.page;
+        } else {
+            read.quit = !cd_readWords(doc, run);
+            read.lastPage = doc.setpage(0);
+        }
         return read;
     }
 

@@ -1,9 +1,12 @@
 #include "index/cd_structured.h"
 
+#include <cstdint>
+
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
+#include "index/rd_batch.h"
 #include "index/rd_direct_structured.h"
 #include "index/rd_structured.h"
 #include "platform/tx_text.h"
@@ -30,7 +33,8 @@ class FileIndexLayout final : private TextOutputHolder, public SdIndexLayout {
 // input's bytes when they hold all of it and its run holds no box (see
 // rd_direct_structured.h); false, with nothing read, when the tree reader
 // must read it.
-bool readDirect(SdInput& in, SdDocument& doc, Run& run, bool& quit) {
+// Its words are cut into `batch` before the first is collected.
+bool readDirect(SdInput& in, SdDocument& doc, TokenBatch& batch, Run& run, bool& quit) {
     const unsigned char* begin;
     const unsigned char* end;
     in.window(begin, end);
@@ -38,11 +42,14 @@ bool readDirect(SdInput& in, SdDocument& doc, Run& run, bool& quit) {
     if (frame.kind != FrameKind::Plain) return false;
     if (frame.scanned) {
         SdBytesDocument text;
-        text.chapter = doc.chapter;
         text.page = doc.page;
         text.scan(begin + frame.runBegin, frame.runEnd - frame.runBegin);
-        quit = !cd_readWords(text, run);
-        doc.page = text.page;
+        batch.begin(text);
+        batch.fill(text, SIZE_MAX);
+        OneBatch source(batch);
+        TokenReplay words(source, doc.chapter, doc.page);
+        quit = !cd_readWords(words, run);
+        doc.page = words.page;
     }
     in.consume(frame.end);
     return true;
@@ -72,9 +79,10 @@ class StructuredFormat final : public IndexFormat {
         // One paragraph at a time, each read into the storage of the one
         // before once the scan has let go of it.
         Paragraph par;
+        TokenBatch batch;
         do {
             run.reporter.reading(name);
-            if (run.fastPaths && readDirect(in, doc, run, read.quit)) continue;
+            if (run.fastPaths && readDirect(in, doc, batch, run, read.quit)) continue;
             if (!sd_readPar(par, in)) doc.cutOff = true;
             if (sd_type(par.run, 0) != TX_END) {
                 doc.scan(par.run);

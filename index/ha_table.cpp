@@ -20,54 +20,25 @@ unsigned short cd_hash(const char* text) {
 
 namespace {
 
-constexpr uint32_t KEY_LENGTH_MAX = 0x7FFF;
-
-// What every text equal to `text` (wd_matchText) has in common: its length
-// (saturated) and its first and last bytes as dr_lower folds them. Never 0,
-// the key of an empty slot. The collation is fixed before a table is filled,
-// as the home slots themselves require.
-uint32_t keyOf(const char* text, size_t length) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const uint32_t first = length ? dr_lower[p[0]] : 0;
-    const uint32_t last = length ? dr_lower[p[length - 1]] : 0;
-    const uint32_t n = length < KEY_LENGTH_MAX ? static_cast<uint32_t>(length) : KEY_LENGTH_MAX;
-    return 0x80000000u | n << 16 | first << 8 | last;
-}
-
-uint64_t load8(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-uint32_t load4(const char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Whether the n bytes at a and b are the same, compared a word at a time;
-// the last word overlaps the one before rather than read past either end.
-bool sameBytes(const char* a, const char* b, size_t n) {
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8)
-            if (load8(a + i) != load8(b + i)) return false;
-        return load8(a + n - 8) == load8(b + n - 8);
-    }
-    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-// wd_matchText of an entry's text and `text` (`length` bytes) whose keys are
-// equal: below the saturation the lengths are equal too, and the same
-// spelling, by far the most common, is one comparison of known length.
-TextMatch matchKeyed(const char* entry, const char* text, size_t length) {
-    if (length < KEY_LENGTH_MAX && sameBytes(entry, text, length)) return WD_IDENTICAL;
-    return wd_matchText(entry, text);
+// wd_matchText of two texts of `length` bytes that are not the same.
+TextMatch matchFolded(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i] && dr_lower[static_cast<unsigned char>(a[i])] !=
+                                dr_lower[static_cast<unsigned char>(b[i])])
+            return WD_DIFFERENT;
+    return WD_SAMEFOLDED;
 }
 
 } // namespace
+
+// wd_matchText of an entry's text and `text` (`length` bytes) whose keys are
+// equal: below the saturation their lengths are equal too, and the same
+// spelling, by far the most common, is one comparison of known length.
+TextMatch HashTable::matchKeyed(const char* entry, const char* text, size_t length) {
+    if (length >= KEY_LENGTH_MAX) return wd_matchText(entry, text);
+    if (sameBytes(entry, text, length)) return WD_IDENTICAL;
+    return matchFolded(entry, text, length);
+}
 
 HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
     slots = new (std::nothrow) Word*[this->size]();
@@ -85,7 +56,8 @@ HashTable::~HashTable() {
 }
 
 // Inlined into each lookup: a call costs as much as the probe itself.
-[[gnu::always_inline]] inline int HashTable::probeFrom(int start, const char* text, size_t length, TextMatch& match) const {
+[[gnu::always_inline]] inline int HashTable::probeFrom(int start, const char* text, size_t length,
+                                                       TextMatch& match) const {
     const uint32_t key = keyOf(text, length);
     int i = start;
     match = WD_DIFFERENT;
@@ -127,6 +99,12 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 
 } // namespace
 
+Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
+    if (matchFolded(entry->word, text, length) == WD_DIFFERENT) return nullptr;
+    keepFewerCapitals(entry, text, WD_SAMEFOLDED);
+    return entry;
+}
+
 void ha_keepSpelling(Word* entry, const char* text) {
     keepFewerCapitals(entry, text, wd_matchText(entry->word, text));
 }
@@ -160,12 +138,12 @@ Word* HashTable::add(Word* word) {
 
 Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
                          bool& stored) {
-    return addText(TokenText{text, static_cast<int>(std::strlen(text))}, chapter, page, type,
-                   stored);
+    return addTextProbed(TokenText{text, static_cast<int>(std::strlen(text))}, chapter, page, type,
+                         stored);
 }
 
-Word* HashTable::addText(const TokenText& token, int chapter, int page, unsigned char type,
-                         bool& stored) {
+Word* HashTable::addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,
+                               bool& stored) {
     TextMatch match;
     const int i = probeFrom(homeOf(token), token.text, size_t(token.length), match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);

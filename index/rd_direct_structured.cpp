@@ -1,5 +1,7 @@
 #include "index/rd_direct_structured.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "index/rd_structured.h"
@@ -24,14 +26,6 @@ enum ByteClass : unsigned char {
 constexpr int PLAINSTEP_SHIFT = 2;   // where the WordBits stand in a plainStep entry
 constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
-// What a byte is to quickToken in an alphabetic font.
-enum Quick : unsigned char {
-    QK_PLAIN, // copied into the token
-    QK_ENDS,  // a separator that ends the token
-    QK_COMMA, // a separator, but one that may continue a phrase
-    QK_OTHER, // for the general loops
-};
-
 // Built from tables of their own: rd_tables may not be made yet.
 struct ByteTables {
     unsigned char byteClass[256] = {};
@@ -39,7 +33,7 @@ struct ByteTables {
     // The PlainClass of a byte taken as a character (a group or escape is
     // PC_GENERAL), and its WordBits above the two bits of the class.
     unsigned char step[256] = {};
-    unsigned char quick[256] = {};
+    unsigned char quick[256] = {}; // its QuickClass and WordBits
     ByteTables() {
         const RdTables tables;
         for (int c = 0; c < 256; ++c) {
@@ -58,13 +52,39 @@ struct ByteTables {
             step[c] = PC_GENERAL;
         }
         for (int c = 0; c < 256; ++c)
-            quick[c] = (step[c] & PC_MASK) == PC_PLAIN  ? QK_PLAIN
-                       : (step[c] & PC_MASK) == PC_ENDS ? QK_ENDS
-                       : c == ','                       ? QK_COMMA
-                                                        : QK_OTHER;
+            quick[c] = static_cast<unsigned char>(((step[c] & PC_MASK) == PC_PLAIN  ? QS_PLAIN
+                                                   : (step[c] & PC_MASK) == PC_ENDS ? QS_ENDS
+                                                   : c == ','                       ? QS_COMMA
+                                                                                    : QS_OTHER) |
+                                                  tables.wordBits[c] << QS_SHIFT);
     }
 };
 const ByteTables byteTables;
+
+// The first of the bytes from `at` that framing stops at, or n. Eight bytes
+// are tested at a time where a word's bytes lie in memory in order: a byte
+// is a parenthesis when it is 0x28 once its lowest bit is cleared, a
+// backslash when it is 0x5C, and the lowest zero byte that the borrow
+// test finds in a word is a zero byte indeed.
+size_t skipOrdinary(const unsigned char* d, size_t n, size_t at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ONES = 0x0101010101010101u;
+        constexpr uint64_t HIGHS = 0x8080808080808080u;
+        for (; at + 8 <= n; at += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + at, sizeof w);
+            const uint64_t paren = (w & ~ONES) ^ (ONES * '(');
+            const uint64_t backslash = w ^ (ONES * '\\');
+            const uint64_t zero =
+                ((paren - ONES) & ~paren & HIGHS) | ((backslash - ONES) & ~backslash & HIGHS);
+            if (zero) return at + static_cast<size_t>(std::countr_zero(zero) / 8);
+        }
+    }
+    const bool* special = byteTables.special;
+    while (at < n && !special[d[at]])
+        ++at;
+    return at;
+}
 
 bool isTag(const char* tag, const char* name) {
     return std::strcmp(tag, name) == 0;
@@ -113,10 +133,8 @@ bool readTag(const unsigned char* d, size_t n, size_t& at, char* tag, bool& pare
 // sd_copyGroup's walk over the rest of a group from `at`: past its closing
 // parenthesis, or false when the bytes end first.
 bool passCounted(const unsigned char* d, size_t n, size_t& at) {
-    const bool* special = byteTables.special;
     for (long depth = 1;;) {
-        while (at < n && !special[d[at]])
-            ++at;
+        at = skipOrdinary(d, n, at);
         if (at >= n) return false;
         const unsigned char c = d[at++];
         if (c == '\\') {
@@ -140,8 +158,7 @@ enum Passed { PS_DONE, PS_MORE, PS_GENERAL };
 Passed passNested(const unsigned char* d, size_t n, size_t& at) {
     const bool* special = byteTables.special;
     for (long depth = 1;;) {
-        while (at < n && !special[d[at]])
-            ++at;
+        at = skipOrdinary(d, n, at);
         if (at >= n) return PS_MORE;
         const unsigned char c = d[at++];
         if (c == '\\') {
@@ -188,11 +205,9 @@ bool readNumber(const unsigned char* d, size_t n, size_t at, int& out) {
 // A run's bytes from `at` as readRun consumes them, up to its closing
 // parenthesis (where `at` stops).
 FrameKind frameRun(const unsigned char* d, size_t n, size_t& at, ParFrame& frame, bool& box) {
-    const bool* special = byteTables.special;
     for (;;) {
         const size_t from = at;
-        while (at < n && !special[d[at]])
-            ++at;
+        at = skipOrdinary(d, n, at);
         if (at > from) frame.scanned = true; // characters or groups of one byte
         if (at >= n) return FrameKind::More;
         const unsigned char c = d[at];
@@ -234,12 +249,10 @@ FrameKind frameRun(const unsigned char* d, size_t n, size_t& at, ParFrame& frame
 
 ParFrame rd_framePar(const unsigned char* d, size_t n) {
     ParFrame frame;
-    const bool* special = byteTables.special;
     bool haveRun = false;
     bool box = false;
     for (size_t at = 0;;) {
-        while (at < n && !special[d[at]])
-            ++at;
+        at = skipOrdinary(d, n, at);
         if (at >= n) return frame;
         const unsigned char c = d[at++];
         if (c == ')') {
@@ -401,30 +414,29 @@ void SdBytesDocument::storeChar(char* buffer, int& i, int c) {
     rd_storeStructured(buffer, i, c, font);
 }
 
-bool SdBytesDocument::quickToken(char* buffer, int& length, unsigned char& bits) {
+bool SdBytesDocument::quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
     const char f = runFontChar_;
     if (!ft_isAlphaFont(f)) return false;
-    const unsigned char* d = d_;
     const unsigned char* quick = byteTables.quick;
-    const size_t n = end_;
-    size_t first = at_;
-    while (first < n && (quick[d[first]] == QK_ENDS || quick[d[first]] == QK_COMMA))
-        ++first;
-    if (first > at_) font = f;
-    at_ = first;
-    const size_t stop = std::min(n, first + CUTLIMIT);
+    const unsigned char* const d = d_;
+    const unsigned char* const end = d + end_;
+    const unsigned char* p = d + at_;
+    while (p < end && ((quick[*p] & QS_MASK) == QS_ENDS || (quick[*p] & QS_MASK) == QS_COMMA))
+        ++p;
+    if (p > d + at_) font = f;
+    at_ = static_cast<size_t>(p - d);
+    const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+    char* out = buffer;
     unsigned char b = 0;
-    size_t at = first;
-    for (; at < stop && quick[d[at]] == QK_PLAIN; ++at) {
-        buffer[at - first] = static_cast<char>(d[at]);
-        b |= byteTables.step[d[at]];
-    }
-    if (at == first || at == stop || quick[d[at]] != QK_ENDS) return false;
-    length = static_cast<int>(at - first);
-    buffer[length] = '\0';
-    bits = static_cast<unsigned char>(b >> PLAINSTEP_SHIFT);
+    uint32_t h = 0;
+    p = rd_copyPlain(p, stop, quick, out, b, h);
+    length = static_cast<int>(out - buffer);
+    if (length == 0 || p == stop || (quick[*p] & QS_MASK) != QS_ENDS) return false;
+    *out = '\0';
+    bits = static_cast<unsigned char>(b >> QS_SHIFT);
+    hash = rd_copiedHash(h, buffer, length);
     font = f;
-    at_ = at;
+    at_ = static_cast<size_t>(p - d);
     return true;
 }
 

@@ -56,7 +56,7 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
-    bool quickToken(char* buffer, int& length, unsigned char& bits);
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash);
 
   private:
     // Passes the group opening at the scan position, as its element in the

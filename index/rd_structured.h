@@ -42,7 +42,7 @@ class SdDocument final : public WordScan<SdDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
-    bool quickToken(char*, int&, unsigned char&) { return false; }
+    bool quickToken(char*, int&, unsigned char&, int&) { return false; }
 };
 
 // Stores character c of `font`, just eaten, as the structured build encodes

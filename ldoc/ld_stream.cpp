@@ -28,17 +28,10 @@ enum Escape : unsigned char {
 constexpr int PLAINSTEP_SHIFT = 2;   // where the WordBits stand in a plainStep entry
 constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
-// What a row byte is to quickToken in an alphabetic font.
-enum Quick : unsigned char {
-    QK_PLAIN,  // copied into the token
-    QK_ENDS,   // a separator that ends the token
-    QK_COMMA,  // a separator, but one that may continue a phrase
-    QK_HYPHEN, // plain, unless it joins the row to the next
-    QK_OTHER,  // a backslash: for the general loops
-};
-
 struct LineTables {
     unsigned char escape[256] = {};
+    // The QuickClass of a row byte (a hyphen QS_OTHER: it may join the row
+    // to the next) and its WordBits.
     unsigned char quick[256] = {};
     // The PlainClass of a row byte in an alphabetic font (a NUL reads as a
     // blank) and its WordBits above the two bits of the class.
@@ -62,11 +55,12 @@ struct LineTables {
                 (c == 0 ? static_cast<unsigned char>(PC_ENDS) : tables.plainClass[c]) |
                 tables.wordBits[c] << PLAINSTEP_SHIFT);
         for (int c = 0; c < 256; ++c)
-            quick[c] = (step[c] & PC_MASK) == PC_PLAIN  ? QK_PLAIN
-                       : (step[c] & PC_MASK) == PC_ENDS ? QK_ENDS
-                       : c == ','                       ? QK_COMMA
-                                                        : QK_OTHER;
-        quick[static_cast<unsigned char>('-')] = QK_HYPHEN;
+            quick[c] = static_cast<unsigned char>(
+                ((step[c] & PC_MASK) == PC_PLAIN && c != '-' ? QS_PLAIN
+                 : (step[c] & PC_MASK) == PC_ENDS            ? QS_ENDS
+                 : c == ','                                  ? QS_COMMA
+                                                             : QS_OTHER) |
+                tables.wordBits[c] << QS_SHIFT);
     }
 };
 const LineTables lineTables;
@@ -378,36 +372,41 @@ int LdDocument::plainRun(char* buffer, int& i, int limit) {
 // token is taken only when it ends at a blank or separator of its row (or
 // the row's end) before the cut limit; otherwise the scan goes back to its
 // first character.
-bool LdDocument::quickToken(char* buffer, int& length, unsigned char& bits) {
+bool LdDocument::quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
     if (!fastPaths || !ft_isAlphaFont(font)) return false;
     const unsigned char* quick = lineTables.quick;
     for (;;) {
         if (ended_) return false;
+        const unsigned char* r = row_;
+        const size_t n = length_;
         size_t at = col;
-        while (at < length_ && (quick[row_[at]] == QK_ENDS || quick[row_[at]] == QK_COMMA))
+        while (at < n && ((quick[r[at]] & QS_MASK) == QS_ENDS || (quick[r[at]] & QS_MASK) == QS_COMMA))
             ++at;
         col = at;
-        if (at < length_) break;
+        if (at < n) break;
         getrow();
     }
-    const unsigned char* r = row_;
-    const size_t n = length_;
-    const size_t first = col;
-    const size_t stop = std::min(n, first + CUTLIMIT);
+    const unsigned char* const r = row_;
+    const unsigned char* const rowEnd = r + length_;
+    const unsigned char* p = r + col;
+    const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+    char* out = buffer;
     unsigned char b = 0;
-    size_t at = first;
-    for (; at < stop; ++at) {
-        const unsigned char c = r[at];
-        const unsigned char q = quick[c];
-        if (q != QK_PLAIN && (q != QK_HYPHEN || joinsNextRow(at))) break;
-        buffer[at - first] = static_cast<char>(c);
-        b |= lineTables.step[c];
+    uint32_t h = 0;
+    for (;;) {
+        p = rd_copyPlain(p, stop, quick, out, b, h);
+        // A hyphen is plain unless it joins the row to the next.
+        if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
+        *out++ = '-';
+        b |= quick[*p];
+        h = cd_hashStep(h, *p++);
     }
-    if (at == first || (at < n && (at == stop || quick[r[at]] != QK_ENDS))) return false;
-    length = static_cast<int>(at - first);
-    buffer[length] = '\0';
-    bits = static_cast<unsigned char>(b >> PLAINSTEP_SHIFT);
-    col = at;
+    length = static_cast<int>(out - buffer);
+    if (length == 0 || (p < rowEnd && (p == stop || (quick[*p] & QS_MASK) != QS_ENDS))) return false;
+    *out = '\0';
+    bits = static_cast<unsigned char>(b >> QS_SHIFT);
+    hash = rd_copiedHash(h, buffer, length);
+    col = static_cast<size_t>(p - r);
     return true;
 }
 

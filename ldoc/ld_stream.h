@@ -58,7 +58,7 @@ class LdDocument final : public WordScan<LdDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
-    bool quickToken(char* buffer, int& length, unsigned char& bits);
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash);
 
     // Off, the word-level operations take every character through look and
     // eat; the tokens are the same, and tests compare the two.

@@ -1,0 +1,134 @@
+// Tokens cut ahead of the collection. A scanner of a text without boxes (a
+// structured paragraph read from its bytes, a stretch of a line-format
+// document) cuts its index words into a TokenBatch, with everything its
+// readToken told of each: length, start page, escape byte, hash. The
+// collection reads them back through a TokenReplay, batch after batch, as
+// it would have read them from the scanner: in the same order, the same
+// words on the same pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "index/rd_scan.h"
+
+namespace vorlex {
+
+class TokenBatch {
+  public:
+    // Empties the batch; the pages of the tokens it takes next count from
+    // the scanner's page now.
+    template <class Scanner> void begin(const Scanner& doc) {
+        used_ = 0;
+        firstPage_ = doc.page;
+        endPage_ = doc.page;
+    }
+    // Cuts index words from `doc` until its text ends (false) or the batch
+    // holds at least `room` bytes (true).
+    template <class Scanner> bool fill(Scanner& doc, size_t room) {
+        for (;;) {
+            if (used_ >= room) return true;
+            reserve(used_ + HEADER + RD_BUFLEN);
+            unsigned char* r = bytes_.data() + used_;
+            char* text = reinterpret_cast<char*>(r + HEADER);
+            int16_t start;
+            bool marked;
+            const int length = doc.readToken(text, start, marked);
+            endPage_ = doc.page;
+            if (length == 0) return false;
+            const uint16_t delta = static_cast<uint16_t>(start - firstPage_);
+            const int hash = doc.tokenHash(text);
+            r[0] = static_cast<unsigned char>(length);
+            r[1] = marked ? 1 : 0;
+            r[2] = static_cast<unsigned char>(delta);
+            r[3] = static_cast<unsigned char>(delta >> 8);
+            r[4] = static_cast<unsigned char>(hash);
+            r[5] = static_cast<unsigned char>(hash >> 8);
+            used_ += HEADER + static_cast<size_t>(length) + 1;
+        }
+    }
+    size_t size() const { return used_; }
+
+  private:
+    friend class TokenReplay;
+    // A record: length, escape byte, start page from the first page (two
+    // bytes), hash (two bytes, all ones for none), the text and its
+    // terminator.
+    static constexpr size_t HEADER = 6;
+
+    void reserve(size_t bytes) {
+        if (bytes > bytes_.size()) bytes_.resize(bytes < 2 * bytes_.size() ? 2 * bytes_.size() : bytes);
+    }
+
+    std::vector<unsigned char> bytes_;
+    size_t used_ = 0;
+    int16_t firstPage_ = 0;
+    int16_t endPage_ = 0; // the scanner's page once the batch was cut
+};
+
+// Where a replay finds its batches, in order.
+class BatchSource {
+  public:
+    // The next batch, or null at the end of the text.
+    virtual const TokenBatch* next() = 0;
+
+  protected:
+    ~BatchSource() = default;
+};
+
+// A source of one batch.
+class OneBatch final : public BatchSource {
+  public:
+    explicit OneBatch(const TokenBatch& batch) : batch_(&batch) {}
+    const TokenBatch* next() override {
+        const TokenBatch* b = batch_;
+        batch_ = nullptr;
+        return b;
+    }
+
+  private:
+    const TokenBatch* batch_;
+};
+
+// The collection's view of batches: what the scanner's word-level reads
+// gave (rd_scan.h), but for boxes, which a batched text holds none of.
+class TokenReplay {
+  public:
+    explicit TokenReplay(BatchSource& source, int chapterNumber, int16_t firstPage)
+        : chapter(chapterNumber), page(firstPage), source_(source) {}
+
+    int chapter;
+    int16_t page; // the scanner's page: once the text ended, where it ended
+
+    int readToken(char* token, int16_t& start, bool& marked) {
+        if (at_ == end_ && !nextBatch()) return 0;
+        const unsigned char* r = at_;
+        const int length = r[0];
+        marked = r[1] != 0;
+        start = static_cast<int16_t>(base_ + (r[2] | r[3] << 8));
+        hash_ = static_cast<int16_t>(r[4] | r[5] << 8);
+        std::memcpy(token, r + TokenBatch::HEADER, static_cast<size_t>(length) + 1);
+        at_ = r + TokenBatch::HEADER + length + 1;
+        return length;
+    }
+    int tokenHash(const char*) const { return hash_; }
+    Word* read(); // Document::read
+
+    bool atBox() const { return false; }
+    bool holdsBox() const { return false; }
+    int eachCell(CellScan&) { return 1; }
+    void eat() {}
+
+  private:
+    bool nextBatch();
+
+    BatchSource& source_;
+    const unsigned char* at_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    int16_t base_ = 0;
+    int hash_ = -1;
+};
+
+} // namespace vorlex
