@@ -76,6 +76,10 @@ class Run {
     // stream read a stretch at a time. Off, every document is read through
     // the general paths; the result is the same, and tests compare the two.
     bool fastPaths = true;
+    // Whether an automatic run with the fast paths reads each document
+    // ahead of the collection on a thread of its own (rd_ahead.h), where
+    // that can pay. The result is the same; tests compare the two.
+    bool readAhead;
 
     // The document format of the build in force.
     const IndexFormat& format() const;

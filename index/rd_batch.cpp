@@ -18,8 +18,8 @@ Word* TokenReplay::read() {
 
 bool TokenReplay::nextBatch() {
     while (const TokenBatch* batch = source_.next()) {
-        base_ = batch->firstPage_;
-        page = batch->endPage_;
+        base_ = static_cast<int16_t>(batch->firstPage_ + shift_);
+        page = static_cast<int16_t>(batch->endPage_ + shift_);
         at_ = batch->bytes_.data();
         end_ = at_ + batch->used_;
         if (at_ != end_) return true;

@@ -96,8 +96,10 @@ class OneBatch final : public BatchSource {
 // gave (rd_scan.h), but for boxes, which a batched text holds none of.
 class TokenReplay {
   public:
-    explicit TokenReplay(BatchSource& source, int chapterNumber, int16_t firstPage)
-        : chapter(chapterNumber), page(firstPage), source_(source) {}
+    // The tokens' pages are read `shift` pages on from those recorded (a
+    // text cut from page 0 for one that starts on page `shift`).
+    TokenReplay(BatchSource& source, int chapterNumber, int16_t firstPage, int16_t shift = 0)
+        : chapter(chapterNumber), page(firstPage), source_(source), shift_(shift) {}
 
     int chapter;
     int16_t page; // the scanner's page: once the text ended, where it ended
@@ -125,6 +127,7 @@ class TokenReplay {
     bool nextBatch();
 
     BatchSource& source_;
+    int16_t shift_;
     const unsigned char* at_ = nullptr;
     const unsigned char* end_ = nullptr;
     int16_t base_ = 0;
