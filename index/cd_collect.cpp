@@ -83,6 +83,19 @@ int knownPhrase(Doc& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSea
     return 0;
 }
 
+// The next index word of `doc` and its length (0 at the end): its text is
+// read into `buffer`, or, from a replay, left where the batch keeps it.
+template <class Doc>
+const char* nextToken(Doc& doc, char* buffer, int16_t& start, bool& marked, int& length) {
+    length = doc.readToken(buffer, start, marked);
+    return buffer;
+}
+const char* nextToken(TokenReplay& words, char*, int16_t& start, bool& marked, int& length) {
+    const char* text = words.nextText(start, marked, length);
+    if (!text) length = 0;
+    return text;
+}
+
 // Reads one word into the queue unless it is full (a box's cells share the
 // queue of their paragraph, so it may be); the word then waits in the text.
 template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
@@ -98,10 +111,11 @@ template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
 template <class Doc>
 Word* readFirst(Doc& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
     taken = false;
-    char token[RD_BUFLEN];
+    char buffer[RD_BUFLEN];
     int16_t start;
     bool marked;
-    const int length = doc.readToken(token, start, marked);
+    int length;
+    const char* token = nextToken(doc, buffer, start, marked, length);
     if (length == 0) return nullptr;
     // Only a text that holds the escape byte can hold the separator.
     const bool unmarked = !marked && squiggle[0] == build().escapeByte;

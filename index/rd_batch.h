@@ -26,28 +26,41 @@ class TokenBatch {
         endPage_ = doc.page;
     }
     // Cuts index words from `doc` until its text ends (false) or the batch
-    // holds at least `room` bytes (true).
+    // holds at least `room` bytes (true): its quick words a run at a time,
+    // each other word as readToken gives it.
     template <class Scanner> bool fill(Scanner& doc, size_t room) {
+        room_ = room;
         for (;;) {
-            if (used_ >= room) return true;
-            reserve(used_ + HEADER + RD_BUFLEN);
-            unsigned char* r = bytes_.data() + used_;
-            char* text = reinterpret_cast<char*>(r + HEADER);
+            doc.quickWords(*this);
+            endPage_ = doc.page;
+            if (full()) return true;
+            char* text = slot();
             int16_t start;
             bool marked;
             const int length = doc.readToken(text, start, marked);
             endPage_ = doc.page;
             if (length == 0) return false;
-            const uint16_t delta = static_cast<uint16_t>(start - firstPage_);
-            const int hash = doc.tokenHash(text);
-            r[0] = static_cast<unsigned char>(length);
-            r[1] = marked ? 1 : 0;
-            r[2] = static_cast<unsigned char>(delta);
-            r[3] = static_cast<unsigned char>(delta >> 8);
-            r[4] = static_cast<unsigned char>(hash);
-            r[5] = static_cast<unsigned char>(hash >> 8);
-            used_ += HEADER + static_cast<size_t>(length) + 1;
+            commit(length, marked, start, doc.tokenHash(text));
         }
+    }
+
+    // What a scanner's quickWords cuts into: room for a token's text, and
+    // the record of a word cut there.
+    bool full() const { return used_ >= room_; }
+    char* slot() {
+        reserve(used_ + HEADER + RD_BUFLEN);
+        return reinterpret_cast<char*>(bytes_.data() + used_ + HEADER);
+    }
+    void commit(int length, bool marked, int16_t start, int hash) {
+        unsigned char* r = bytes_.data() + used_;
+        const uint16_t delta = static_cast<uint16_t>(start - firstPage_);
+        r[0] = static_cast<unsigned char>(length);
+        r[1] = marked ? 1 : 0;
+        r[2] = static_cast<unsigned char>(delta);
+        r[3] = static_cast<unsigned char>(delta >> 8);
+        r[4] = static_cast<unsigned char>(hash);
+        r[5] = static_cast<unsigned char>(hash >> 8);
+        used_ += HEADER + static_cast<size_t>(length) + 1;
     }
     size_t size() const { return used_; }
 
@@ -64,6 +77,7 @@ class TokenBatch {
 
     std::vector<unsigned char> bytes_;
     size_t used_ = 0;
+    size_t room_ = 0; // of the fill going on
     int16_t firstPage_ = 0;
     int16_t endPage_ = 0; // the scanner's page once the batch was cut
 };
@@ -105,15 +119,22 @@ class TokenReplay {
     int16_t page; // the scanner's page: once the text ended, where it ended
 
     int readToken(char* token, int16_t& start, bool& marked) {
-        if (at_ == end_ && !nextBatch()) return 0;
+        int length;
+        const char* text = nextText(start, marked, length);
+        if (text) std::memcpy(token, text, static_cast<size_t>(length) + 1);
+        return text ? length : 0;
+    }
+    // The same without the copy: the token's text where the batch keeps it,
+    // valid until the next read; null at the end.
+    const char* nextText(int16_t& start, bool& marked, int& length) {
+        if (at_ == end_ && !nextBatch()) return nullptr;
         const unsigned char* r = at_;
-        const int length = r[0];
+        length = r[0];
         marked = r[1] != 0;
         start = static_cast<int16_t>(base_ + (r[2] | r[3] << 8));
         hash_ = static_cast<int16_t>(r[4] | r[5] << 8);
-        std::memcpy(token, r + TokenBatch::HEADER, static_cast<size_t>(length) + 1);
         at_ = r + TokenBatch::HEADER + length + 1;
-        return length;
+        return reinterpret_cast<const char*>(r + TokenBatch::HEADER);
     }
     int tokenHash(const char*) const { return hash_; }
     Word* read(); // Document::read

@@ -247,6 +247,8 @@ FrameKind frameRun(const unsigned char* d, size_t n, size_t& at, ParFrame& frame
 
 } // namespace
 
+const unsigned char* const rd_runQuickSteps = byteTables.quick;
+
 ParFrame rd_framePar(const unsigned char* d, size_t n) {
     ParFrame frame;
     bool haveRun = false;
@@ -412,32 +414,6 @@ int SdBytesDocument::plainRun(char* buffer, int& i, int limit) {
 
 void SdBytesDocument::storeChar(char* buffer, int& i, int c) {
     rd_storeStructured(buffer, i, c, font);
-}
-
-bool SdBytesDocument::quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
-    const char f = runFontChar_;
-    if (!ft_isAlphaFont(f)) return false;
-    const unsigned char* quick = byteTables.quick;
-    const unsigned char* const d = d_;
-    const unsigned char* const end = d + end_;
-    const unsigned char* p = d + at_;
-    while (p < end && ((quick[*p] & QS_MASK) == QS_ENDS || (quick[*p] & QS_MASK) == QS_COMMA))
-        ++p;
-    if (p > d + at_) font = f;
-    at_ = static_cast<size_t>(p - d);
-    const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
-    char* out = buffer;
-    unsigned char b = 0;
-    uint32_t h = 0;
-    p = rd_copyPlain(p, stop, quick, out, b, h);
-    length = static_cast<int>(out - buffer);
-    if (length == 0 || p == stop || (quick[*p] & QS_MASK) != QS_ENDS) return false;
-    *out = '\0';
-    bits = static_cast<unsigned char>(b >> QS_SHIFT);
-    hash = rd_copiedHash(h, buffer, length);
-    font = f;
-    at_ = static_cast<size_t>(p - d);
-    return true;
 }
 
 } // namespace vorlex

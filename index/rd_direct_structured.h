@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "index/rd_words.h"
+#include "screen/ft_fonts.h"
 
 namespace vorlex {
 
@@ -43,6 +44,9 @@ struct ParFrame {
 // its PAR tag.
 ParFrame rd_framePar(const unsigned char* bytes, size_t n);
 
+// The quick steps (rd_scan.h) of a run's bytes taken as characters.
+extern const unsigned char* const rd_runQuickSteps;
+
 class SdBytesDocument final : public WordScan<SdBytesDocument> {
   public:
     // Sets the run to scan, from its start in the standard font: the bytes
@@ -56,7 +60,32 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
-    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash);
+    // Between two groups every character is in the run's font.
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
+        const char f = runFontChar_;
+        if (!ft_isAlphaFont(f)) return false;
+        const unsigned char* quick = rd_runQuickSteps;
+        const unsigned char* const d = d_;
+        const unsigned char* const end = d + end_;
+        const unsigned char* p = d + at_;
+        while (p < end && rd_quickSeparator(quick[*p]))
+            ++p;
+        if (p > d + at_) font = f;
+        at_ = static_cast<size_t>(p - d);
+        const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+        char* out = buffer;
+        unsigned char b = 0;
+        uint32_t h = 0;
+        p = rd_copyPlain(p, stop, quick, out, b, h);
+        length = static_cast<int>(out - buffer);
+        if (length == 0 || p == stop || (quick[*p] & QS_MASK) != QS_ENDS) return false;
+        *out = '\0';
+        bits = static_cast<unsigned char>(b >> QS_SHIFT);
+        hash = rd_copiedHash(h, buffer, length);
+        font = f;
+        at_ = static_cast<size_t>(p - d);
+        return true;
+    }
 
   private:
     // Passes the group opening at the scan position, as its element in the

@@ -52,6 +52,12 @@ enum QuickClass : unsigned char {
 };
 constexpr unsigned char QS_MASK = 3;
 constexpr int QS_SHIFT = 2;
+// A separator the quick token passes before it: one of those that end a
+// token, or a comma.
+inline bool rd_quickSeparator(unsigned char step) {
+    const unsigned kind = step & QS_MASK;
+    return kind == QS_ENDS || kind == QS_COMMA;
+}
 
 // The quick token's copying: the bytes from p on whose quick step is
 // QS_PLAIN, up to `stop`, appended at `out` and folded into the token's

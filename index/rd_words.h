@@ -70,6 +70,22 @@ template <class Stream> class WordScan : public Document {
         }
     }
 
+    // Reads the index words at the scan position into `sink` (TokenBatch)
+    // while they are quick tokens: what readToken gives for them, without a
+    // call per token. Stops at the first token that is not quick (standing
+    // before it, past only separators) or once the sink is full.
+    template <class Sink> void quickWords(Sink& sink) {
+        const bool plainVerdict = ft_isAlphaFont(STANDARD_FONT);
+        while (!sink.full()) {
+            char* text = sink.slot();
+            if (!self().quickToken(text, length_, plainBits_, hash_)) return;
+            general_ = false;
+            bool marked = false;
+            if (plainVerdict ? rd_isPlainWord(text, plainBits_, length_) : rd_isWord(text, marked))
+                sink.commit(length_, marked, page, hash_);
+        }
+    }
+
     int tokenHash(const char* token) const override {
         if (general_) return -1;
         return hash_ >= 0 ? hash_ : rd_plainHash(token, length_);

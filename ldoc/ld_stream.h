@@ -14,10 +14,15 @@
 #include <string_view>
 
 #include "index/rd_words.h"
+#include "screen/ft_fonts.h"
 
 class TextInput;
 
 namespace vorlex {
+
+// The quick steps (rd_scan.h) of row bytes; a hyphen is QS_OTHER, as it may
+// join its row to the next.
+extern const unsigned char* const ld_quickSteps;
 
 class LdDocument final : public WordScan<LdDocument> {
   public:
@@ -58,7 +63,49 @@ class LdDocument final : public WordScan<LdDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
-    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash);
+    // In an alphabetic font, a row's blanks and separators are what look
+    // and eat pass one byte at a time, and its plain characters what
+    // plainRun copies; the row's end is a blank, eaten by reading the next
+    // row. A token is taken only when it ends at a blank or separator of
+    // its row (or the row's end) before the cut limit.
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
+        if (!fastPaths || !ft_isAlphaFont(font)) return false;
+        const unsigned char* quick = ld_quickSteps;
+        for (;;) {
+            if (ended_) return false;
+            const unsigned char* r = row_;
+            const size_t n = length_;
+            size_t at = col;
+            while (at < n && rd_quickSeparator(quick[r[at]]))
+                ++at;
+            col = at;
+            if (at < n) break;
+            getrow();
+        }
+        const unsigned char* const r = row_;
+        const unsigned char* const rowEnd = r + length_;
+        const unsigned char* p = r + col;
+        const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+        char* out = buffer;
+        unsigned char b = 0;
+        uint32_t h = 0;
+        for (;;) {
+            p = rd_copyPlain(p, stop, quick, out, b, h);
+            // A hyphen is plain unless it joins the row to the next.
+            if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
+            *out++ = '-';
+            b |= quick[*p];
+            h = cd_hashStep(h, *p++);
+        }
+        length = static_cast<int>(out - buffer);
+        if (length == 0 || (p < rowEnd && (p == stop || (quick[*p] & QS_MASK) != QS_ENDS)))
+            return false;
+        *out = '\0';
+        bits = static_cast<unsigned char>(b >> QS_SHIFT);
+        hash = rd_copiedHash(h, buffer, length);
+        col = static_cast<size_t>(p - r);
+        return true;
+    }
 
     // Off, the word-level operations take every character through look and
     // eat; the tokens are the same, and tests compare the two.
