@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <set>
 
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
@@ -220,6 +221,21 @@ bool cd_checkSettings(RunSettings& settings, CheckFailure& failure) {
         failure = {ms_pageNumber, settings.firstPage};
         return false;
     }
+    return cd_checkDistinct(settings, failure);
+}
+
+bool cd_checkDistinct(const RunSettings& settings, CheckFailure& failure) {
+    std::set<std::string> read;
+    for (const std::string& name : settings.inputFiles)
+        read.insert(pl_fileIdentity(name));
+    if (!settings.boringFile.empty()) read.insert(pl_fileIdentity(settings.boringFile));
+    const std::string backup = cd_backupName(settings.indexFile);
+    for (const std::string* written : {&settings.indexFile, &backup}) {
+        if (read.count(pl_fileIdentity(*written))) {
+            failure = {ms_usedTwice, *written};
+            return false;
+        }
+    }
     return true;
 }
 
@@ -297,6 +313,9 @@ int runOnce(int argc, char** argv) {
             if_term();
             return 0;
         }
+        CheckFailure failure;
+        if (!cd_checkDistinct(settings, failure))
+            error("if_getfiles", failure.message, failure.argument.c_str());
     }
     if (settings.inputFiles.empty()) return 0;
     settings.indexLineEnd = cd_indexLineEnd(settings);

@@ -28,10 +28,18 @@ struct CheckFailure {
 };
 
 // The checks of an automatic run, in order: every input exists, the index
-// name is acceptable, the dictionary is none or exists, the first page
-// number has a page-number form. The checks may complete names. Returns
-// false at the first failure, described in `failure`.
+// name is acceptable and a previous index under it can be read, the
+// dictionary is none or exists, the first page number has a page-number
+// form, and the files are distinct (cd_checkDistinct). The checks may
+// complete names. Returns false at the first failure, described in
+// `failure`.
 bool cd_checkSettings(RunSettings& settings, CheckFailure& failure);
+
+// Whether the index and its backup are files of their own: neither may be
+// an input or the dictionary, which writing them would destroy ("File used
+// twice" with the name written). Names are compared as files, so that two
+// names of one file are one.
+bool cd_checkDistinct(const RunSettings& settings, CheckFailure& failure);
 
 // The leading decimal integer of a text (0 when there is none), kept to 16
 // bits.

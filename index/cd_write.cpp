@@ -180,6 +180,10 @@ bool cd_writeDocument(IndexLayout& layout, HashTable& table, int entries,
     return !state.writeFailed && !layout.failed();
 }
 
+std::string cd_backupName(const std::string& path) {
+    return fi_formName(".OLD", path);
+}
+
 bool cd_write(Run& run, const std::string& path) {
     HashTable& table = run.table;
     Reporter& reporter = run.reporter;
@@ -200,7 +204,7 @@ bool cd_write(Run& run, const std::string& path) {
     // place; a failed run leaves both as they were. A directory at the
     // backup's name is refused before anything is written: it could not take
     // the previous index. (An index named like its backup is replaced.)
-    std::string backup = fi_formName(".OLD", path);
+    std::string backup = cd_backupName(path);
     Replacement file;
     const std::string* refused = nullptr;
     if (!replaceable(path))

@@ -21,6 +21,10 @@ struct RunSettings;
 // (a table with nothing to write is no failure). Never ends the program.
 bool cd_write(Run& run, const std::string& path);
 
+// The name the previous index `path` is kept under: its ".OLD" (the index
+// itself when it is named so).
+std::string cd_backupName(const std::string& path);
+
 // The writer's state while one index is written.
 struct WriterState {
     long entryCounter = 0;

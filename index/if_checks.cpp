@@ -1,6 +1,7 @@
 #include "index/if_checks.h"
 
 #include "index/wd_entry.h"
+#include "platform/tx_text.h"
 #include "screen/fi_names.h"
 
 namespace vorlex {
@@ -29,7 +30,11 @@ int infilecheck(std::string& name) {
 int outfilecheck(std::string& name) {
     if (!goodfnam(name)) return 0;
     bool hasDot = name.find('.') != std::string::npos;
-    return acceptAs(name, fi_resolve(hasDot ? name : name + ".NDX"));
+    std::string formed = fi_resolve(hasDot ? name : name + ".NDX");
+    // Left out unread, its classifications would vanish from the new index.
+    TextInput previous;
+    if (!previous.open(formed) && !previous.absent()) return 0;
+    return acceptAs(name, std::move(formed));
 }
 
 int borfilecheck(std::string& name) {

@@ -14,7 +14,8 @@ namespace vorlex {
 int infilecheck(std::string& name);
 
 // The index to write: a name goodfnam accepts; ".NDX" is appended when the
-// name holds no "." anywhere.
+// name holds no "." anywhere. A file already under that name is the
+// previous index, read before the new one replaces it: it must open.
 int outfilecheck(std::string& name);
 
 // The boring-word dictionary: empty (none) or an existing name.

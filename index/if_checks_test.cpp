@@ -5,6 +5,7 @@
 
 #include "platform/pl_files.h"
 #include "tests/e2e_support.h"
+#include "tests/fault_fs.h"
 
 namespace vorlex {
 
@@ -25,6 +26,7 @@ class FieldChecks : public ::testing::Test {
         dir.write("notes", "");
         dir.write("notes.QMK", "");
         dir.write("boring.ndx", "");
+        mkfifo("queue.ndx", 0600);
         mkdir("book.v2", 0700);
         dir.write("book.v2/ch2.QMK", "");
     }
@@ -68,7 +70,18 @@ TEST_F(FieldChecks, OutputFiles) {
                   {"", 0, ""},
                   {"IN*.NDX", 0, "IN*.NDX"},
                   {"a=b", 0, "a=b"},
+                  // A previous index that cannot be read would be lost.
+                  {"QUEUE", 0, "QUEUE"},
+                  {"queue.ndx", 0, "queue.ndx"},
+                  {"book.v2", 1, "book.v2"}, // a directory is no previous index
               });
+}
+
+TEST_F(FieldChecks, APreviousIndexThatCannotBeOpenedIsRefused) {
+    faults::FaultyFileSystem fs;
+    fs.refuse(faults::Call::Open, EACCES);
+    faults::UsingFileSystem using_(fs);
+    expectAll(outfilecheck, {{"boring", 0, "boring"}, {"BORING.NDX", 0, "BORING.NDX"}});
 }
 
 TEST_F(FieldChecks, Dictionaries) {

@@ -142,6 +142,7 @@ TEST_P(FileDialog, ANameGainsItsExtensionAndAMissingOneIsRefused) {
 
 TEST_P(FileDialog, TheIndexNameIsChecked) {
     work.write("CHAP1.QMK", "");
+    ASSERT_EQ(mkfifo(work.file("QUEUE.NDX").c_str(), 0600), 0);
     names = {"CHAP1.QMK"};
     boringFile = "";
     long bells = pl_bellCount();
@@ -149,10 +150,12 @@ TEST_P(FileDialog, TheIndexNameIsChecked) {
     clearField();
     screen.type("A*B\r"); // refused
     clearField();
+    screen.type("QUEUE\r"); // a previous index that cannot be read: refused
+    clearField();
     screen.type("INDEX\r"); // completed
     enter(2);
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(pl_bellCount(), bells + 1);
+    EXPECT_EQ(pl_bellCount(), bells + 2);
     EXPECT_EQ(indexFile, "INDEX.NDX");
     EXPECT_EQ(fields()[2], "Index file:   INDEX.NDX");
     enter(2);

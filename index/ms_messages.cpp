@@ -8,6 +8,7 @@ const char ms_error[] = "VORLEX ERROR:";
 const char ms_warning[] = "VORLEX WARNING:";
 const char ms_cutOff[] = "ends inside a group: it was read as if closed";
 const char ms_openError[] = "Can't open file";
+const char ms_usedTwice[] = "File used twice";
 const char ms_memoryError[] = "Out of memory";
 const char ms_positionError[] = "Font position conflict:";
 const char ms_pageNumber[] = "Bad page number:";

@@ -10,6 +10,7 @@ extern const char ms_error[];
 extern const char ms_warning[];
 extern const char ms_cutOff[];
 extern const char ms_openError[];
+extern const char ms_usedTwice[];
 extern const char ms_memoryError[];
 extern const char ms_positionError[];
 extern const char ms_pageNumber[];

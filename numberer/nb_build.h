@@ -35,7 +35,6 @@ struct NumbererBuild {
     const char* locationFormat;  // "in %s, page %d, line %d" / "..., row %d"
     bool fontNameIgnoresCase;    // how the counter font's name is matched
     bool stepsOldWithoutNumber;  // a variable without number steps the old counter
-    bool listsReportOutOfMemory; // a list that cannot grow ends the run
     DocumentPassFn documentPass; // null while the build has no document pass
     TocCloseFn tocClose;         // null while the build has no table of contents
 };

@@ -102,7 +102,6 @@ const NumbererBuild tallix3Build = {
     .locationFormat = "in %s, page %d, row %d",
     .fontNameIgnoresCase = false,
     .stepsOldWithoutNumber = true,
-    .listsReportOutOfMemory = false,
     .documentPass = nb_linePass,
     .tocClose = nb_lineTocClose,
 };

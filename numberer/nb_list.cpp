@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numberer/nb_build.h"
 #include "numberer/nb_error.h"
 
 namespace tallix {
@@ -12,17 +11,16 @@ PAlistBase::~PAlistBase() {
     std::free(data_);
 }
 
-bool PAlistBase::makeRoom(int i) {
+void PAlistBase::makeRoom(int i) {
     if (count_ < capacity_) {
         std::memmove(data_ + i + 1, data_ + i, sizeof(void*) * (count_ - i));
-        return true;
+        return;
     }
     std::size_t grown = static_cast<std::size_t>(capacity_) + growth_;
     void** fresh = static_cast<void**>(std::malloc(sizeof(void*) * grown));
-    if (!fresh) {
-        if (build().listsReportOutOfMemory) outOfMemory("PAlist::insert");
-        return false;
-    }
+    // In both builds: an element silently left out (a counter's child, a
+    // document) would give a complete run with wrong numbers.
+    if (!fresh) outOfMemory("PAlist::insert");
     if (data_) {
         std::memcpy(fresh, data_, sizeof(void*) * i);
         std::memcpy(fresh + i + 1, data_ + i, sizeof(void*) * (count_ - i));
@@ -30,12 +28,11 @@ bool PAlistBase::makeRoom(int i) {
     std::free(data_);
     data_ = fresh;
     capacity_ = static_cast<int>(grown);
-    return true;
 }
 
 bool PAlistBase::insertRaw(int i, void* p) {
     if (i < 0 || i > count_) return false;
-    if (!makeRoom(i)) return false;
+    makeRoom(i);
     data_[i] = p;
     ++count_;
     return true;

@@ -26,7 +26,7 @@ class PAlistBase {
     void* replaceRaw(int i, void* p);
 
   private:
-    bool makeRoom(int i);
+    void makeRoom(int i); // ends the run when the array cannot grow
 
     void** data_ = nullptr;
     int capacity_ = 0;

@@ -1,12 +1,9 @@
 #include "numberer/nb_names.h"
 
-#include <climits>
-#include <cstdlib>
 #include <map>
 
 #include "numberer/nb_run.h"
 #include "platform/pl_files.h"
-#include "platform/pl_fs.h"
 #include "screen/fi_names.h"
 
 namespace tallix {
@@ -26,27 +23,6 @@ RunFiles nameFiles(const std::vector<std::string>& words) {
     return files;
 }
 
-namespace {
-
-std::string statIdentity(const FileStatus& st) {
-    return std::to_string(st.device) + ":" + std::to_string(st.inode);
-}
-
-} // namespace
-
-std::string fileIdentity(const std::string& name) {
-    FileStatus st;
-    if (pl_fs().status(name, st) == 0) return statIdentity(st);
-    // Not there yet: the directory it would be made in, and its entry name.
-    std::string dir = pl_directoryOf(name);
-    std::string base = name.substr(name.rfind('/') + 1); // npos + 1: the whole name
-    if (pl_fs().status(dir, st) == 0) return statIdentity(st) + "/" + base;
-    char* real = realpath(dir.c_str(), nullptr);
-    std::string where = real ? real : dir;
-    std::free(real);
-    return "?" + where + "/" + base;
-}
-
 const char* findCollision(const RunFiles& files, std::string& later) {
     enum Role { DOCUMENT, OUTPUT, OTHER };
     struct Seen {
@@ -55,7 +31,7 @@ const char* findCollision(const RunFiles& files, std::string& later) {
     };
     std::map<std::string, Seen> seen;
     auto check = [&](const std::string& name, Role role, std::size_t index) -> const char* {
-        auto [it, fresh] = seen.emplace(fileIdentity(name), Seen{role, index});
+        auto [it, fresh] = seen.emplace(pl_fileIdentity(name), Seen{role, index});
         if (fresh) return nullptr;
         later = name;
         const Seen& earlier = it->second;

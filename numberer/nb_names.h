@@ -25,8 +25,4 @@ RunFiles nameFiles(const std::vector<std::string>& words);
 // with the later of the two names in `later`.
 const char* findCollision(const RunFiles& files, std::string& later);
 
-// An identity of the file a name stands for: the same for "./A" and "A",
-// and for two names of one file (links).
-std::string fileIdentity(const std::string& name);
-
 } // namespace tallix

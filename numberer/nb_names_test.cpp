@@ -126,9 +126,6 @@ TEST_F(Names, TwoNamesOfOneFileAreOneFile) {
     std::string later;
     EXPECT_EQ(collision({"A", "L"}, &later), "Document named twice");
     EXPECT_EQ(later, "L.QMK");
-    EXPECT_EQ(fileIdentity("A.QMK"), fileIdentity("./A.QMK"));
-    EXPECT_EQ(fileIdentity("new.txt"), fileIdentity("./new.txt"));
-    EXPECT_NE(fileIdentity("new.txt"), fileIdentity("New.txt"));
 }
 
 } // namespace

@@ -456,7 +456,6 @@ const NumbererBuild tallixBuild = {
     .locationFormat = "in %s, page %d, line %d",
     .fontNameIgnoresCase = true,
     .stepsOldWithoutNumber = false,
-    .listsReportOutOfMemory = true,
     .documentPass = nb_documentPass,
     .tocClose = nb_tocClose,
 };

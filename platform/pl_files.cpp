@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -127,4 +128,25 @@ int pl_readFile(const std::string& name, std::string& bytes) {
         bytes.append(block, got);
     fs.close(fd);
     return error;
+}
+
+namespace {
+
+std::string statIdentity(const FileStatus& st) {
+    return std::to_string(st.device) + ":" + std::to_string(st.inode);
+}
+
+} // namespace
+
+std::string pl_fileIdentity(const std::string& name) {
+    FileStatus st;
+    if (pl_fs().status(name, st) == 0) return statIdentity(st);
+    // Not there yet: the directory it would be made in, and its entry name.
+    std::string dir = pl_directoryOf(name);
+    std::string base = name.substr(name.rfind('/') + 1); // npos + 1: the whole name
+    if (pl_fs().status(dir, st) == 0) return statIdentity(st) + "/" + base;
+    char* real = realpath(dir.c_str(), nullptr);
+    std::string where = real ? real : dir;
+    std::free(real);
+    return "?" + where + "/" + base;
 }

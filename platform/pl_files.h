@@ -39,5 +39,10 @@ bool pl_sameIgnoringCase(std::string_view a, std::string_view b);
 // (EISDIR for a directory).
 int pl_readFile(const std::string& name, std::string& bytes);
 
+// An identity of the file a name stands for, to tell whether two names are
+// one file: its device and inode when it exists (the same for "./A" and "A",
+// and for two links of one file), else its directory's and its entry name.
+std::string pl_fileIdentity(const std::string& name);
+
 // The directory part of `path`: "." for a bare name, "/" at the root.
 std::string pl_directoryOf(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/e2e_support.h"
 
@@ -67,6 +68,18 @@ TEST(PlFiles, SelfExeIsTheRunningTestBinary) {
 
 TEST(PlFiles, ChdirReportsFailure) {
     EXPECT_EQ(pl_chdir("/no/such/directory/here"), -1);
+}
+
+TEST(PlFileIdentity, TwoNamesOfOneFileAreOneFile) {
+    e2e::ScratchDir dir;
+    dir.write("A.QMK", "a");
+    ASSERT_EQ(link(dir.file("A.QMK").c_str(), dir.file("L.QMK").c_str()), 0);
+    EXPECT_EQ(pl_fileIdentity(dir.file("A.QMK")), pl_fileIdentity(dir.file("L.QMK")));
+    EXPECT_EQ(pl_fileIdentity(dir.file("A.QMK")), pl_fileIdentity(dir.path() + "/./A.QMK"));
+    // Names not made yet: by their directory and entry.
+    EXPECT_EQ(pl_fileIdentity(dir.file("new.txt")), pl_fileIdentity(dir.path() + "/./new.txt"));
+    EXPECT_NE(pl_fileIdentity(dir.file("new.txt")), pl_fileIdentity(dir.file("New.txt")));
+    EXPECT_NE(pl_fileIdentity(dir.file("A.QMK")), pl_fileIdentity(dir.file("B.QMK")));
 }
 
 } // namespace

@@ -22,10 +22,22 @@ int failure() {
     return errno != 0 ? errno : EIO;
 }
 
+// Whether what `fd` was opened on, without blocking, may be used as the
+// mode asks: for reading, a regular file or a directory. Then it blocks
+// again as a file does.
+int checkKind(int fd, OpenMode mode) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return failure();
+    if (mode == OpenMode::Read && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ENXIO;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure();
+    return 0;
+}
+
 class HostFileSystem : public FileSystem {
   public:
     int open(const std::string& name, OpenMode mode, unsigned permissions, int& fd) override {
-        int flags = O_CLOEXEC;
+        int flags = O_CLOEXEC | O_NONBLOCK;
         switch (mode) {
         case OpenMode::Read:
             flags |= O_RDONLY;
@@ -38,7 +50,13 @@ class HostFileSystem : public FileSystem {
             break;
         }
         fd = retried([&] { return ::open(name.c_str(), flags, mode_t(permissions)); });
-        return fd < 0 ? failure() : 0;
+        if (fd < 0) return failure();
+        if (int error = checkKind(fd, mode)) {
+            ::close(fd);
+            fd = -1;
+            return error;
+        }
+        return 0;
     }
 
     int read(int fd, void* to, std::size_t n, std::size_t& got) override {
@@ -71,6 +89,7 @@ class HostFileSystem : public FileSystem {
         struct stat st;
         if (::stat(name.c_str(), &st) != 0) return failure();
         status.directory = S_ISDIR(st.st_mode);
+        status.regular = S_ISREG(st.st_mode);
         status.permissions = unsigned(st.st_mode & 07777);
         status.device = st.st_dev;
         status.inode = st.st_ino;
@@ -94,6 +113,27 @@ class HostFileSystem : public FileSystem {
         ::closedir(d);
         return error;
     }
+
+    int createUnnamed(const std::string& dir, unsigned permissions, int& fd) override {
+        fd = retried(
+            [&] { return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(permissions)); });
+        return fd < 0 ? failure() : 0;
+    }
+
+    // Through the descriptor's entry in /proc, which any owner may link;
+    // without /proc, directly (which needs a privilege before Linux 6.10).
+    int linkUnnamed(int fd, const std::string& name) override {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, entry, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        int error = failure();
+        if (error == EEXIST) return error;
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        return error;
+    }
+
+    int rewind(int fd) override { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : failure(); }
 
     int link(const std::string& existing, const std::string& name) override {
         return ::link(existing.c_str(), name.c_str()) == 0 ? 0 : failure();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Reading opens only regular files and directories: anything else, a FIFO
+// or a device, would block the run or never end, and is refused at once
+// with ENXIO. Opening for writing never waits for a FIFO's reader either.
 enum class OpenMode {
     Read,      // an existing file or directory, for reading
     CreateNew, // a file that must not exist yet, for writing
@@ -16,6 +19,7 @@ enum class OpenMode {
 
 struct FileStatus {
     bool directory = false;
+    bool regular = false; // a regular file (neither a directory, a FIFO nor a device)
     unsigned permissions = 0; // the 07777 bits
     unsigned long long device = 0;
     unsigned long long inode = 0;
@@ -44,6 +48,16 @@ class FileSystem {
     virtual int writable(const std::string& name) = 0;
     // The entry names of a directory, without "." and "..".
     virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
+
+    // A new file without a name in the directory `dir`, open for reading and
+    // writing, that goes when it is closed unless it was given a name
+    // (linkUnnamed) first. Fails where the file system offers none.
+    virtual int createUnnamed(const std::string& dir, unsigned permissions, int& fd) = 0;
+    // Gives the unnamed file open as `fd` the name `name`; fails when `name`
+    // exists.
+    virtual int linkUnnamed(int fd, const std::string& name) = 0;
+    // Moves the position of `fd` back to the start of its file.
+    virtual int rewind(int fd) = 0;
 
     // A second name for an existing file; fails when `name` exists.
     virtual int link(const std::string& existing, const std::string& name) = 0;

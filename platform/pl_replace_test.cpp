@@ -1,8 +1,12 @@
 #include "platform/pl_replace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -70,6 +74,18 @@ TEST_F(Replace, BackupNamedLikeTheTargetIsAPlainReplacement) {
     EXPECT_EQ(dir.list(), (Names{"I.OLD"}));
 }
 
+// A backup that is a second name of the previous file already keeps it (a
+// rename between two names of one file would do nothing, and leave the
+// temporary name).
+TEST_F(Replace, ABackupThatIsASecondNameOfThePreviousFileKeepsIt) {
+    dir.write("D.QMK", "old\n");
+    ASSERT_EQ(link(file("D.QMK").c_str(), file("D.OLD").c_str()), 0);
+    ASSERT_TRUE(replace("D.QMK", "new\n", "D.OLD"));
+    EXPECT_EQ(read("D.QMK"), "new\n");
+    EXPECT_EQ(read("D.OLD"), "old\n");
+    EXPECT_EQ(dir.list(), (Names{"D.OLD", "D.QMK"}));
+}
+
 TEST_F(Replace, WithoutAPreviousFileAnOlderBackupGoes) {
     dir.write("I.OLD", "a backup of something else\n");
     ASSERT_TRUE(replace("I.NDX", "new\n", "I.OLD"));
@@ -77,21 +93,113 @@ TEST_F(Replace, WithoutAPreviousFileAnOlderBackupGoes) {
     EXPECT_EQ(dir.list(), (Names{"I.NDX"}));
 }
 
+// The ways a file system can take the new file: unnamed and linked into
+// place, unnamed and copied (no links to unnamed files), named from the
+// start (no unnamed files).
+enum class Way { Unnamed, Copied, Named };
+const Way WAYS[] = {Way::Unnamed, Way::Copied, Way::Named};
+
+void refuseFor(FaultyFileSystem& fs, Way way) {
+    if (way == Way::Copied) fs.refuse(Call::LinkUnnamed, EPERM);
+    if (way == Way::Named) fs.refuse(Call::CreateUnnamed, EOPNOTSUPP);
+}
+
 // The new file keeps the permission bits of the old one, also those the
 // umask would take away; a fresh one gets what the umask leaves.
 TEST_F(Replace, PermissionBitsOfTheOldFile) {
     mode_t saved = umask(022);
-    dir.write("P.NDX", "old\n");
-    chmod(file("P.NDX").c_str(), 0600);
-    EXPECT_TRUE(replace("P.NDX", "new\n", "P.OLD"));
-    EXPECT_EQ(modeOf("P.NDX"), 0600u);
-    EXPECT_EQ(modeOf("P.OLD"), 0600u);
-    chmod(file("P.NDX").c_str(), 0664);
-    EXPECT_TRUE(replace("P.NDX", "newer\n", "P.OLD"));
-    EXPECT_EQ(modeOf("P.NDX"), 0664u);
-    EXPECT_TRUE(replace("F.NDX", "fresh\n", ""));
-    EXPECT_EQ(modeOf("F.NDX"), 0644u);
+    for (Way way : WAYS) {
+        FaultyFileSystem fs;
+        refuseFor(fs, way);
+        UsingFileSystem using_(fs);
+        std::remove(file("F.NDX").c_str());
+        dir.write("P.NDX", "old\n");
+        chmod(file("P.NDX").c_str(), 0600);
+        EXPECT_TRUE(replace("P.NDX", "new\n", "P.OLD"));
+        EXPECT_EQ(modeOf("P.NDX"), 0600u);
+        EXPECT_EQ(modeOf("P.OLD"), 0600u);
+        chmod(file("P.NDX").c_str(), 0664);
+        EXPECT_TRUE(replace("P.NDX", "newer\n", "P.OLD"));
+        EXPECT_EQ(modeOf("P.NDX"), 0664u);
+        EXPECT_TRUE(replace("F.NDX", "fresh\n", ""));
+        EXPECT_EQ(modeOf("F.NDX"), 0644u);
+        EXPECT_EQ(read("P.NDX"), "newer\n");
+        EXPECT_EQ(dir.list(), (Names{"F.NDX", "P.NDX", "P.OLD"}));
+    }
     umask(saved);
+}
+
+// Killed while it writes, a process leaves no file where the file system
+// offers unnamed ones. Where it does not, the temporary file it leaves
+// bears its process id, and the next replacement in that directory removes
+// it, keeping those of processes that still run and names of other forms.
+TEST_F(Replace, AKilledWriterLeavesNothingOrWhatTheNextRemoves) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
+        for (const std::string& name : dir.list())
+            std::remove(file(name).c_str());
+        dir.write("D.QMK", "old\n");
+        dir.write(".test-1-new-D.QMK", "of a process that runs\n");
+        dir.write(".test-x12", "of another form\n");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            FaultyFileSystem fs;
+            if (!unnamed) fs.refuse(Call::CreateUnnamed, EOPNOTSUPP);
+            pl_useFileSystem(&fs);
+            Replacement out;
+            if (!out.create(file("D.QMK"), LineEnd::LF, file("D.QMK"), PREFIX)) _exit(2);
+            out.text().write(std::string(200000, 'x'));
+            out.text().sync();
+            raise(SIGKILL);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string left = ".test-" + std::to_string(pid) + "-new-D.QMK";
+        Names expected = {".test-1-new-D.QMK", ".test-x12", "D.QMK"};
+        if (!unnamed) expected.push_back(left);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(dir.list(), expected);
+        long owner = 0;
+        EXPECT_TRUE(pl_temporaryOwner(left, PREFIX, owner));
+        EXPECT_EQ(owner, pid);
+        EXPECT_EQ(read("D.QMK"), "old\n");
+        ASSERT_TRUE(replace("E.QMK", "other\n", ""));
+        EXPECT_EQ(dir.list(), (Names{".test-1-new-D.QMK", ".test-x12", "D.QMK", "E.QMK"}));
+
+        // Killed as the new file had just taken its place: the previous
+        // file, on its way to the backup, becomes the backup.
+        dir.write("D.QMK", "new\n");
+        dir.write("D.OLD", "older\n");
+        dir.write(".test-" + std::to_string(pid) + "-old-D.OLD", "old\n");
+        ASSERT_TRUE(replace("E.QMK", "other\n", ""));
+        EXPECT_EQ(read("D.QMK"), "new\n");
+        EXPECT_EQ(read("D.OLD"), "old\n");
+        EXPECT_EQ(dir.list(),
+                  (Names{".test-1-new-D.QMK", ".test-x12", "D.OLD", "D.QMK", "E.QMK"}));
+        // Killed before the new file took its place, the previous file's
+        // second name may already be one of the backup's: it just goes.
+        const std::string aside = ".test-" + std::to_string(pid) + "-old-D.OLD";
+        ASSERT_EQ(link(file("D.OLD").c_str(), file(aside).c_str()), 0);
+        ASSERT_TRUE(replace("E.QMK", "other\n", ""));
+        EXPECT_EQ(read("D.OLD"), "old\n");
+        EXPECT_EQ(dir.list(),
+                  (Names{".test-1-new-D.QMK", ".test-x12", "D.OLD", "D.QMK", "E.QMK"}));
+    }
+}
+
+TEST(ReplaceNames, TheOwnerOfATemporaryName) {
+    long pid = 0;
+    EXPECT_TRUE(pl_temporaryOwner(".tallix-4711-new-CHAP1.QMK", ".tallix-", pid));
+    EXPECT_EQ(pid, 4711);
+    EXPECT_TRUE(pl_temporaryOwner(".tallix-12.3-old-A.OLD", ".tallix-", pid));
+    EXPECT_EQ(pid, 12);
+    for (const char* other : {".tallix-aB3xYz", ".tallix-4711", ".tallix--new-A", ".vorlex-1-new-A",
+                              "tallix-1-new-A", ".tallix-0-new-A", ".tallix-12.-old-A",
+                              ".tallix-12-oldA"})
+        EXPECT_FALSE(pl_temporaryOwner(other, ".tallix-", pid)) << other;
 }
 
 TEST_F(Replace, ADirectoryAtTheTargetRefusesCreation) {
@@ -136,14 +244,18 @@ TEST_F(Replace, AFailingCallLeavesEveryFileAsItWas) {
         const char* oldBackup; // the backup's text, or null for none
         const char* backup;    // the backup's name, "" for none
         bool withoutLinks;
+        Way way;
     } cases[] = {
-        {"backup replaced", "old\n", "older\n", "D.OLD", false},
-        {"backup made", "old\n", nullptr, "D.OLD", false},
-        {"no backup", "old\n", "older\n", "", false},
-        {"backup named like the target", "old\n", nullptr, "D.QMK", false},
-        {"no previous file, an older backup", nullptr, "older\n", "D.OLD", false},
-        {"no previous file", nullptr, nullptr, "D.OLD", false},
-        {"backup by copy", "old\n", "older\n", "D.OLD", true},
+        {"backup replaced", "old\n", "older\n", "D.OLD", false, Way::Unnamed},
+        {"backup made", "old\n", nullptr, "D.OLD", false, Way::Unnamed},
+        {"no backup", "old\n", "older\n", "", false, Way::Unnamed},
+        {"backup named like the target", "old\n", nullptr, "D.QMK", false, Way::Unnamed},
+        {"no previous file, an older backup", nullptr, "older\n", "D.OLD", false, Way::Unnamed},
+        {"no previous file", nullptr, nullptr, "D.OLD", false, Way::Unnamed},
+        {"backup by copy", "old\n", "older\n", "D.OLD", true, Way::Unnamed},
+        {"new file copied", "old\n", "older\n", "D.OLD", false, Way::Copied},
+        {"new file named", "old\n", "older\n", "D.OLD", false, Way::Named},
+        {"new file named, backup by copy", "old\n", nullptr, "D.OLD", true, Way::Named},
     };
     for (const Case& c : cases) {
         bool completed = false;
@@ -157,6 +269,7 @@ TEST_F(Replace, AFailingCallLeavesEveryFileAsItWas) {
             {
                 FaultyFileSystem fs;
                 if (c.withoutLinks) fs.refuse(Call::Link, EPERM);
+                refuseFor(fs, c.way);
                 UsingFileSystem using_(fs);
                 fs.failCall(n);
                 done = replace("D.QMK", "new\n", c.backup);

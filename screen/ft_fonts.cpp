@@ -158,6 +158,12 @@ int ft_readGlyphs(const char* name, int ch, ScreenFailure& failure) {
     return loadGlyphs(file, slot, position, makefnam(name, sextname), failure);
 }
 
+int ft_takeGlyphs(int ch, const std::string& bytes, const std::string& fileName,
+                  ScreenFailure& failure) {
+    int position = ft_char2font(ch);
+    return loadGlyphs(bytes, fonts[position], position, fileName, failure);
+}
+
 bool ft_glyphOf(const unsigned char* bitmap, int& position, int& code) {
     if (!bitmap || ft_glyphSize <= 0) return false;
     for (int p = 0; p < FT_NFONTS; ++p) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "screen/sc_failure.h"
@@ -63,6 +64,13 @@ int ft_rowBytes(int width);
 // system directory. Returns 0, or -1 with `failure` filled (location
 // "ft_read": a position conflict, a file that cannot be opened, no memory).
 int ft_readGlyphs(const char* name, int ch, ScreenFailure& failure);
+
+// The loading step of ft_readGlyphs, from the bytes of a screen font file
+// (`fileName` names it in a report): the glyphs of the font at the position
+// of `ch`, which must not hold any yet. 0, or -1 with `failure` filled (a
+// font at position 0 without a glyph size, no memory).
+int ft_takeGlyphs(int ch, const std::string& bytes, const std::string& fileName,
+                  ScreenFailure& failure);
 
 // The font position and glyph code whose bitmap starts at `bitmap`; false
 // for any other address.

@@ -23,6 +23,9 @@ enum class Call {
     Status,
     Writable,
     List,
+    CreateUnnamed,
+    LinkUnnamed,
+    Rewind,
     Link,
     Rename,
     Remove
@@ -42,11 +45,9 @@ class FaultyFileSystem : public FileSystem {
         *counter_ = 0;
         injected_ = false;
     }
-    // Every call of `kind` fails with `error` (Call::Any: none).
-    void refuse(Call kind, int error) {
-        refused_ = kind;
-        refusedError_ = error;
-    }
+    // Every call of `kind` fails with `error` (0: none again); several
+    // kinds can be refused at once.
+    void refuse(Call kind, int error) { refused_[static_cast<int>(kind)] = error; }
     long calls() const { return *counter_; } // of the chosen kind, since failCall
     bool injected() const { return injected_; }
 
@@ -88,6 +89,18 @@ class FaultyFileSystem : public FileSystem {
         if (int e = fault(Call::List)) return e;
         return host().list(dir, names);
     }
+    int createUnnamed(const std::string& dir, unsigned permissions, int& fd) override {
+        if (int e = fault(Call::CreateUnnamed)) return e;
+        return host().createUnnamed(dir, permissions, fd);
+    }
+    int linkUnnamed(int fd, const std::string& name) override {
+        if (int e = fault(Call::LinkUnnamed)) return e;
+        return host().linkUnnamed(fd, name);
+    }
+    int rewind(int fd) override {
+        if (int e = fault(Call::Rewind)) return e;
+        return host().rewind(fd);
+    }
     int link(const std::string& existing, const std::string& name) override {
         if (int e = fault(Call::Link)) return e;
         return host().link(existing, name);
@@ -105,7 +118,7 @@ class FaultyFileSystem : public FileSystem {
     static FileSystem& host() { return pl_hostFileSystem(); }
 
     int fault(Call kind) {
-        if (kind == refused_) return refusedError_;
+        if (int e = refused_[static_cast<int>(kind)]) return e;
         if (failKind_ != Call::Any && kind != failKind_) return 0;
         if (++*counter_ != failAt_) return 0;
         injected_ = true;
@@ -118,8 +131,7 @@ class FaultyFileSystem : public FileSystem {
     Call failKind_ = Call::Any;
     int failError_ = EIO;
     bool injected_ = false;
-    Call refused_ = Call::Any;
-    int refusedError_ = 0;
+    int refused_[static_cast<int>(Call::Remove) + 1] = {};
 };
 
 // Puts a file system in place while the object lives.

@@ -5,6 +5,7 @@
 // is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -26,6 +27,14 @@ using faults::Files;
 using faults::Trial;
 using Words = std::vector<std::string>;
 
+// How an index document of a build is told complete, and its decisions.
+struct IndexForm {
+    bool (*whole)(const std::string& text);
+    // The entries outside the maybe section, with their sections, as
+    // lower-case "section word" lines.
+    std::set<std::string> (*decided)(const std::string& text);
+};
+
 struct Scenario {
     const char* name;
     Files before;
@@ -33,6 +42,7 @@ struct Scenario {
     std::vector<std::pair<std::string, std::string>> backups; // a file and its backup
     std::string index; // an index the fatal path may write from what it had read
     Words reports;     // what a failed run may report
+    const IndexForm* form = nullptr;
 };
 
 std::string example(const std::string& name) {
@@ -50,19 +60,30 @@ template <class Main> int runMain(Main main, const Words& words) {
     return main(static_cast<int>(args.size()), argv.data());
 }
 
-std::function<int()> vorlex(const Words& args) {
-    return [args] {
-        vorlex::setBuild(vorlex::vorlexBuild);
-        Words words = {"vorlex"};
+// The builds of both programs, and where their example books are.
+struct Builds {
+    const char* index;    // "vorlex" or "vorlex3"
+    const char* numberer; // "tallix" or "tallix3"
+    const vorlex::IndexBuild* indexBuild;
+    const tallix::NumbererBuild* numbererBuild;
+    const char* indexBook;    // the example book's folder in examples/
+    const char* numberedBook; // the numbering example's
+    const IndexForm* form;
+};
+
+std::function<int()> vorlex(const Builds& b, const Words& args) {
+    return [&b, args] {
+        vorlex::setBuild(*b.indexBuild);
+        Words words = {b.index};
         words.insert(words.end(), args.begin(), args.end());
         return runMain(vorlex::cd_main, words);
     };
 }
 
-std::function<int()> tallix(const Words& args) {
-    return [args] {
-        tallix::setBuild(tallix::tallixBuild);
-        Words words = {"tallix"};
+std::function<int()> tallix(const Builds& b, const Words& args) {
+    return [&b, args] {
+        tallix::setBuild(*b.numbererBuild);
+        Words words = {b.numberer};
         words.insert(words.end(), args.begin(), args.end());
         return runMain([](int argc, char** argv) { return tallix::runNumberer(argc, argv); },
                        words);
@@ -77,68 +98,28 @@ const Words TALLIX_FILE_REPORTS = {"TALLIX ERROR: Can't open file ",
                                    "TALLIX ERROR: Error writing file "};
 const Words TALLIX_MEMORY_REPORTS = {"TALLIX ERROR: Out of memory", "Out of memory error!\a\n"};
 
-// The book of the index runs: two chapters, the dictionary, and an index
-// of the third chapter as the previous index.
-Files indexBook() {
-    Files files = {{"CHAP1.QMK", example("CHAP1.QMK")},
-                   {"CHAP2.QMK", example("CHAP2.QMK")},
-                   {"CHAP3.QMK", example("CHAP3.QMK")},
-                   {"BORING.NDX", example("BORING.NDX")}};
-    Trial previous = faults::runTrial(files, vorlex({"CHAP3", "-i", "PREV", "-a"}), Fault::None, 0);
-    EXPECT_EQ(previous.exitCode, 0) << previous.out;
-    files.erase("CHAP3.QMK");
-    files["PREV.NDX"] = previous.files["PREV.NDX"];
-    return files;
-}
-
-Scenario withPreviousIndex(const Words& reports) {
-    Files files = indexBook();
-    files["BOOK.NDX"] = files["PREV.NDX"];
-    files["BOOK.OLD"] = "the backup of an earlier run\n";
-    files.erase("PREV.NDX");
-    return {"vorlex -a with a previous index",
-            files,
-            vorlex({"CHAP1", "CHAP2", "-i", "BOOK", "-a"}),
-            {{"BOOK.NDX", "BOOK.OLD"}},
-            "BOOK.NDX",
-            reports};
-}
-
-Scenario indexNamedLikeItsBackup(const Words& reports) {
-    Files files = indexBook();
-    files["BOOK.OLD"] = files["PREV.NDX"];
-    files.erase("PREV.NDX");
-    return {"vorlex -a -i BOOK.OLD",
-            files,
-            vorlex({"CHAP1", "CHAP2", "-i", "BOOK.OLD", "-a"}),
-            {},
-            "BOOK.OLD",
-            reports};
-}
-
-Scenario numbering(const Words& reports) {
-    Files files = {{"CHAP1.QMK", example("numbering/CHAP1.QMK")},
-                   {"CHAP2.QMK", example("numbering/CHAP2.QMK")},
-                   {"CONFIG.NUM", example("numbering/CONFIG.NUM")},
-                   {"CHAP1.OLD", "the backup of an earlier run\n"},
-                   {"CHAP1.NUM", "external E 7\n"}};
-    return {"tallix -T",
-            files,
-            tallix({"CHAP1", "CHAP2", "-THS"}),
-            {{"CHAP1.QMK", "CHAP1.OLD"}, {"CHAP2.QMK", "CHAP2.OLD"}},
-            "",
-            reports};
-}
-
-bool wholeIndex(const std::string& text) {
-    const std::string head = "(QUILLMARK 4)\n", end = ")\n)\n";
+bool framed(const std::string& text, const std::string& head, const std::string& end) {
     return text.size() > head.size() + end.size() && text.compare(0, head.size(), head) == 0 &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The entries of an index document that stand outside its maybe section,
-// with their sections, as lower-case "section word" lines.
-std::set<std::string> decidedEntries(const std::string& index) {
+std::string lowered(std::string word) {
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+bool wholeStructuredIndex(const std::string& text) {
+    return framed(text, "(QUILLMARK 4)\n", ")\n)\n");
+}
+
+bool wholeLineIndex(const std::string& text) {
+    return framed(text, "\\1qm", "\n\\=\n");
+}
+
+// The entries of a structured index document that stand outside its maybe
+// section.
+std::set<std::string> structuredDecisions(const std::string& index) {
     std::set<std::string> entries;
     std::string section = "include";
     for (size_t at = index.find("(T "); at != std::string::npos; at = index.find("(T ", at + 3)) {
@@ -151,9 +132,7 @@ std::set<std::string> decidedEntries(const std::string& index) {
                 break;
             end = end == std::string::npos ? index.size() : end + 1;
         }
-        std::string word = index.substr(at + 3, end - at - 3);
-        for (char& c : word)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string word = lowered(index.substr(at + 3, end - at - 3));
         if (word.find("-maybe-") != std::string::npos)
             section = "maybe";
         else if (word.find("-boring-") != std::string::npos)
@@ -164,6 +143,100 @@ std::set<std::string> decidedEntries(const std::string& index) {
     return entries;
 }
 
+// The same of a line-format index: an entry is a row up to its first hard
+// blank or page reference; a section begins at its marker row.
+std::set<std::string> lineDecisions(const std::string& index) {
+    std::set<std::string> entries;
+    std::string section = "include";
+    for (size_t at = 0; at < index.size();) {
+        size_t end = index.find('\n', at);
+        if (end == std::string::npos) end = index.size();
+        std::string row = index.substr(at, end - at);
+        at = end + 1;
+        if (row.empty() || row[0] == '\\') continue;
+        std::string word = lowered(row.substr(0, std::min(row.find("\\ "), row.find("\\["))));
+        if (word.find(" maybe ") != std::string::npos)
+            section = "maybe";
+        else if (word.find(" boring ") != std::string::npos)
+            section = "boring";
+        else if (section != "maybe")
+            entries.insert(section + " " + word);
+    }
+    return entries;
+}
+
+const IndexForm STRUCTURED_INDEX = {wholeStructuredIndex, structuredDecisions};
+const IndexForm LINE_INDEX = {wholeLineIndex, lineDecisions};
+
+const Builds STRUCTURED = {"vorlex",     "tallix",      &vorlex::vorlexBuild, &tallix::tallixBuild,
+                           "",           "numbering/",  &STRUCTURED_INDEX};
+const Builds LINE = {"vorlex3", "tallix3",      &vorlex::vorlex3Build, &tallix::tallix3Build,
+                     "line/",   "numbering3/", &LINE_INDEX};
+
+// The book of the index runs: two chapters, the dictionary, and an index
+// of the third chapter as the previous index.
+Files indexBook(const Builds& b) {
+    const std::string dir = b.indexBook;
+    Files files = {{"CHAP1.QMK", example(dir + "CHAP1.QMK")},
+                   {"CHAP2.QMK", example(dir + "CHAP2.QMK")},
+                   {"CHAP3.QMK", example(dir + "CHAP3.QMK")},
+                   {"BORING.NDX", example(dir + "BORING.NDX")}};
+    Trial previous =
+        faults::runTrial(files, vorlex(b, {"CHAP3", "-i", "PREV", "-a"}), Fault::None, 0);
+    EXPECT_EQ(previous.exitCode, 0) << previous.out;
+    files.erase("CHAP3.QMK");
+    files["PREV.NDX"] = previous.files["PREV.NDX"];
+    return files;
+}
+
+// Kept for the loop's log: "vorlex -a ...", "vorlex3 -a ...".
+const char* named(const Builds& b, const std::string& rest) {
+    static std::set<std::string> names;
+    return names.insert(std::string(b.index) + rest).first->c_str();
+}
+
+Scenario withPreviousIndex(const Builds& b, const Words& reports) {
+    Files files = indexBook(b);
+    files["BOOK.NDX"] = files["PREV.NDX"];
+    files["BOOK.OLD"] = "the backup of an earlier run\n";
+    files.erase("PREV.NDX");
+    return {named(b, " -a with a previous index"),
+            files,
+            vorlex(b, {"CHAP1", "CHAP2", "-i", "BOOK", "-a"}),
+            {{"BOOK.NDX", "BOOK.OLD"}},
+            "BOOK.NDX",
+            reports,
+            b.form};
+}
+
+Scenario indexNamedLikeItsBackup(const Builds& b, const Words& reports) {
+    Files files = indexBook(b);
+    files["BOOK.OLD"] = files["PREV.NDX"];
+    files.erase("PREV.NDX");
+    return {named(b, " -a -i BOOK.OLD"),
+            files,
+            vorlex(b, {"CHAP1", "CHAP2", "-i", "BOOK.OLD", "-a"}),
+            {},
+            "BOOK.OLD",
+            reports,
+            b.form};
+}
+
+Scenario numbering(const Builds& b, const Words& reports) {
+    const std::string dir = b.numberedBook;
+    Files files = {{"CHAP1.QMK", example(dir + "CHAP1.QMK")},
+                   {"CHAP2.QMK", example(dir + "CHAP2.QMK")},
+                   {"CONFIG.NUM", example(dir + "CONFIG.NUM")},
+                   {"CHAP1.OLD", "the backup of an earlier run\n"},
+                   {"CHAP1.NUM", "external E 7\n"}};
+    return {b.numberer == std::string("tallix") ? "tallix -T" : "tallix3 -T",
+            files,
+            tallix(b, {"CHAP1", "CHAP2", "-THS"}),
+            {{"CHAP1.QMK", "CHAP1.OLD"}, {"CHAP2.QMK", "CHAP2.OLD"}},
+            "",
+            reports};
+}
+
 enum class State { Before, After, Partial, Other };
 
 // How a file of a trial stands against the files before the run and after
@@ -172,7 +245,7 @@ State stateOf(const Scenario& s, const Files& after, const Trial& t, const std::
     auto now = faults::fileIn(t.files, name);
     if (now == faults::fileIn(s.before, name)) return State::Before;
     if (now == faults::fileIn(after, name)) return State::After;
-    if (name == s.index && now && wholeIndex(*now)) return State::Partial;
+    if (name == s.index && now && s.form->whole(*now)) return State::Partial;
     return State::Other;
 }
 
@@ -193,8 +266,8 @@ void checkFailedTrial(const Scenario& s, const Trial& reference, const Trial& t)
         // With no backup, an index written from what was read keeps every
         // decision of the index it replaced.
         if (state == State::Partial && s.backups.empty()) {
-            std::set<std::string> kept = decidedEntries(*faults::fileIn(t.files, name));
-            for (const std::string& entry : decidedEntries(*faults::fileIn(s.before, name)))
+            std::set<std::string> kept = s.form->decided(*faults::fileIn(t.files, name));
+            for (const std::string& entry : s.form->decided(*faults::fileIn(s.before, name)))
                 EXPECT_TRUE(kept.count(entry)) << entry << " lost from " << name << "\n" << t.out;
         }
     }
@@ -264,7 +337,7 @@ long faultLoop(const Scenario& s, Fault fault) {
 // the rename of an index named like its backup, the renames of the backup,
 // and the sync of the directory after them.
 TEST(IndexReplacement, EachFailingStepLeavesTheIndexOrWarns) {
-    const Files book = indexBook();
+    const Files book = indexBook(STRUCTURED);
     struct Case {
         const char* name;
         const char* index; // the previous index's name
@@ -290,7 +363,7 @@ TEST(IndexReplacement, EachFailingStepLeavesTheIndexOrWarns) {
         before[c.index] = before["PREV.NDX"];
         before.erase("PREV.NDX");
         if (std::string(c.index) != "BOOK.OLD") before["BOOK.OLD"] = "an earlier backup\n";
-        auto run = vorlex({"CHAP1", "CHAP2", "-i", c.index, "-a"});
+        auto run = vorlex(STRUCTURED, {"CHAP1", "CHAP2", "-i", c.index, "-a"});
         const Trial complete = faults::runTrial(before, run, Fault::None, 0);
         const Trial t = faults::runTrial(before, run, Fault::FileSystem, c.n, c.kind);
         EXPECT_TRUE(t.injected);
@@ -306,28 +379,43 @@ TEST(IndexReplacement, EachFailingStepLeavesTheIndexOrWarns) {
     }
 }
 
-TEST(FaultLoop, IndexWithAPreviousIndexFileSystem) {
-    EXPECT_GT(faultLoop(withPreviousIndex(VORLEX_FILE_REPORTS), Fault::FileSystem), 10);
+class FaultLoop : public testing::TestWithParam<const Builds*> {};
+
+TEST_P(FaultLoop, IndexWithAPreviousIndexFileSystem) {
+    EXPECT_GT(faultLoop(withPreviousIndex(*GetParam(), VORLEX_FILE_REPORTS), Fault::FileSystem),
+              10);
 }
 
-TEST(FaultLoop, IndexWithAPreviousIndexAllocation) {
-    EXPECT_GT(faultLoop(withPreviousIndex(VORLEX_MEMORY_REPORTS), Fault::Allocation), 10);
+TEST_P(FaultLoop, IndexWithAPreviousIndexAllocation) {
+    EXPECT_GT(faultLoop(withPreviousIndex(*GetParam(), VORLEX_MEMORY_REPORTS), Fault::Allocation),
+              10);
 }
 
-TEST(FaultLoop, IndexNamedLikeItsBackupFileSystem) {
-    EXPECT_GT(faultLoop(indexNamedLikeItsBackup(VORLEX_FILE_REPORTS), Fault::FileSystem), 10);
+TEST_P(FaultLoop, IndexNamedLikeItsBackupFileSystem) {
+    EXPECT_GT(
+        faultLoop(indexNamedLikeItsBackup(*GetParam(), VORLEX_FILE_REPORTS), Fault::FileSystem),
+        10);
 }
 
-TEST(FaultLoop, IndexNamedLikeItsBackupAllocation) {
-    EXPECT_GT(faultLoop(indexNamedLikeItsBackup(VORLEX_MEMORY_REPORTS), Fault::Allocation), 10);
+TEST_P(FaultLoop, IndexNamedLikeItsBackupAllocation) {
+    EXPECT_GT(faultLoop(indexNamedLikeItsBackup(*GetParam(), VORLEX_MEMORY_REPORTS),
+                        Fault::Allocation),
+              10);
 }
 
-TEST(FaultLoop, NumberingWithTableOfContentsFileSystem) {
-    EXPECT_GT(faultLoop(numbering(TALLIX_FILE_REPORTS), Fault::FileSystem), 10);
+TEST_P(FaultLoop, NumberingWithTableOfContentsFileSystem) {
+    EXPECT_GT(faultLoop(numbering(*GetParam(), TALLIX_FILE_REPORTS), Fault::FileSystem), 10);
 }
 
-TEST(FaultLoop, NumberingWithTableOfContentsAllocation) {
-    EXPECT_GT(faultLoop(numbering(TALLIX_MEMORY_REPORTS), Fault::Allocation), 10);
+TEST_P(FaultLoop, NumberingWithTableOfContentsAllocation) {
+    EXPECT_GT(faultLoop(numbering(*GetParam(), TALLIX_MEMORY_REPORTS), Fault::Allocation), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, FaultLoop, testing::Values(&STRUCTURED, &LINE),
+                         [](const testing::TestParamInfo<const Builds*>& info) {
+                             return std::string(info.param->index == std::string("vorlex")
+                                                    ? "Structured"
+                                                    : "Line");
+                         });
 
 } // namespace

@@ -106,6 +106,27 @@ TEST_P(Screen, TheFileDialogAndTheQuitDialog) {
     book.expectUntouched();
 }
 
+// The names the dialog took are checked against each other before anything
+// is read: an index named like an input would be written over it.
+TEST_P(Screen, AnIndexNamedLikeAnInputIsRefusedAfterTheDialog) {
+    Book book;
+    Terminal t(program() + " CHAP1 -i chap1.qmk", book.dir.path(), 80, 24, env());
+    ASSERT_TRUE(t.waitFor("Input file 1:")) << t.screen();
+    for (const char* next : {"Input file 2:", "Index file:   CHAP1.QMK", "Boring words: BORING.NDX",
+                             "First page#:  1"}) {
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor(next)) << next << "\n" << t.screen();
+    }
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+    EXPECT_NE(t.screen().find("[if_getfiles] VORLEX ERROR: File used twice CHAP1.QMK."),
+              std::string::npos)
+        << t.screen();
+    EXPECT_EQ(t.exitCode(), 1);
+    EXPECT_TRUE(t.terminalRestored());
+    book.expectUntouched();
+}
+
 TEST_P(Screen, InterruptAndTerminationRestoreTheTerminal) {
     struct Case {
         int signal;
@@ -216,6 +237,35 @@ TEST(ScreenSizes, AStartUpFailureIsReported) {
         EXPECT_NE(t.screen().find(c.report + "\nNo words in table--index file not written."),
                   std::string::npos)
             << t.screen();
+        EXPECT_EQ(t.exitCode(), 1);
+        EXPECT_TRUE(t.terminalRestored());
+        book.expectUntouched();
+    }
+}
+
+// A FIFO among the screen's files is refused at once as a file that cannot
+// be opened, as a missing one is.
+TEST(ScreenSizes, AFifoAmongTheScreenFilesIsRefused) {
+    struct Case {
+        const char* fifo;
+        const char* report;
+    } cases[] = {
+        {"CONFIG.SCR", "[dr_config] VORLEX ERROR: Can't open file CONFIG.SCR."},
+        {"TERMINAL.DRV", "[dr_config] VORLEX ERROR: Can't open file TERMINAL.DRV."},
+        {"SYSTEM.SFN", "[ft_read] VORLEX ERROR: Can't open file SYSTEM.SFN."},
+        {"STANDARD.SFN", "[ft_read] VORLEX ERROR: Can't open file STANDARD.SFN."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fifo);
+        e2e::ScratchDir sys;
+        for (const char* f : {"qm.cs", "CONFIG.SCR", "TERMINAL.DRV", "SYSTEM.SFN", "STANDARD.SFN"})
+            if (std::string(f) != c.fifo)
+                sys.write(f, e2e::readFile(std::string(QT_SOURCE_DIR) + "/sys/" + f));
+        ASSERT_EQ(mkfifo(sys.file(c.fifo).c_str(), 0600), 0);
+        Book book;
+        Terminal t(e2e::program("vorlex3"), book.dir.path(), 80, 24, "QMKFILES=" + sys.path());
+        ASSERT_TRUE(t.waitFor("FINISHED")) << t.screen();
+        EXPECT_NE(t.screen().find(c.report), std::string::npos) << t.screen();
         EXPECT_EQ(t.exitCode(), 1);
         EXPECT_TRUE(t.terminalRestored());
         book.expectUntouched();
