@@ -9,6 +9,7 @@
 #include "index/cd_dict.h"
 #include "index/cd_driver.h"
 #include "index/cd_format.h"
+#include "index/cd_review.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
 #include "index/rd_batch.h"
@@ -103,13 +104,31 @@ template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
     return queue.add(doc.read());
 }
 
+// What deciding a word asks of the run, looked up once for a text: the
+// reviewer, called directly when it is the automatic one (a call through
+// the interface per word costs as much as the rest of the decision), and
+// whether a word without the escape byte is sure to hold no separator.
+struct Decider {
+    explicit Decider(Run& run)
+        : run(run), automatic(dynamic_cast<AutomaticReviewer*>(run.reviewer.get())),
+          unmarkedPlain(squiggle[0] == build().escapeByte) {}
+    bool text(const TokenText& token, int chapter, int16_t page) {
+        return automatic ? automatic->text(token, chapter, page, run)
+                         : run.reviewer->text(token, chapter, page, run);
+    }
+
+    Run& run;
+    AutomaticReviewer* automatic;
+    bool unmarkedPlain;
+};
+
 // Reads the next word into the empty queue. The common case is decided at
 // once, as the pass would decide it: a word that is neither a phrase nor
 // the start of a known one, and that no box follows, goes to the reviewer
 // as a token, without being made a Word; `taken` says when the reviewer
 // decided it so. Any other word waits in the queue, as readOne leaves it.
 template <class Doc>
-Word* readFirst(Doc& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
+Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, SkippedSearch& skip) {
     taken = false;
     char buffer[RD_BUFLEN];
     int16_t start;
@@ -118,10 +137,10 @@ Word* readFirst(Doc& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch
     const char* token = nextToken(doc, buffer, start, marked, length);
     if (length == 0) return nullptr;
     // Only a text that holds the escape byte can hold the separator.
-    const bool unmarked = !marked && squiggle[0] == build().escapeByte;
-    if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !run.phraseStarts.mayStart(token) &&
-        run.reviewer->text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start,
-                           run)) {
+    const bool unmarked = !marked && decider.unmarkedPlain;
+    if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) &&
+        !decider.run.phraseStarts.mayStart(token) &&
+        decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start)) {
         skip.read(nullptr);
         skip.skipped(size_t(length), queue);
         taken = true;
@@ -154,10 +173,15 @@ template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue) {
     // be left out, and a lone word be decided as it is read.
     const bool readAhead = !run.shortcuts || doc.holdsBox();
     SkippedSearch skip; // without a box only: no search is left out there
+    Decider decider(run);
+    long counted = 100; // the next pass whose count is said
     for (long passes = 1;; ++passes) {
-        if (passes % 100 == 0) run.reporter.wordsRead(passes, '\r');
+        if (passes == counted) {
+            run.reporter.wordsRead(passes, '\r');
+            counted += 100;
+        }
         bool taken = false;
-        Word* w = queue.isempty() && !readAhead ? readFirst(doc, run, queue, taken, skip)
+        Word* w = queue.isempty() && !readAhead ? readFirst(doc, decider, queue, taken, skip)
                                                 : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {

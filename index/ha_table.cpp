@@ -99,9 +99,18 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 
 } // namespace
 
+// One pass over both: equal but for case, and how many more capitals `text`
+// has where the two differ (keepFewerCapitals).
 Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
-    if (matchFolded(entry->word, text, length) == WD_DIFFERENT) return nullptr;
-    keepFewerCapitals(entry, text, WD_SAMEFOLDED);
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
+    int more = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (a[i] == b[i]) continue;
+        if (dr_lower[a[i]] != dr_lower[b[i]]) return nullptr;
+        more += (dr_lower[a[i]] != a[i]) - (dr_lower[b[i]] != b[i]);
+    }
+    if (more < 0) std::memcpy(entry->word, text, length + 1);
     return entry;
 }
 

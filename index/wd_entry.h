@@ -98,9 +98,18 @@ class PageList {
 
     void add(int chapter, int page) {
         // A word met again on the page it was last met on, by far the most
-        // common add, is decided here.
-        if (count_ != 0 && last_.chapter == chapter && last_.page == static_cast<int16_t>(page))
-            return;
+        // common add, and one met on a later page while the list has room,
+        // are decided here.
+        const int16_t p = static_cast<int16_t>(page);
+        if (count_ != 0) {
+            if (last_.chapter == chapter && last_.page == p) return;
+            const bool later = last_.chapter < chapter || (last_.chapter == chapter && last_.page < p);
+            if (later && count_ < room_) {
+                last_ = PageRef{chapter, p};
+                refs_[count_++] = last_;
+                return;
+            }
+        }
         addOther(chapter, page);
     }
     void add(const PageList& other);
