@@ -7,8 +7,8 @@
 #   tallix -THS on the counters book         beside  LC_ALL=C sed -i 's/E/E/'
 #   tallix3 -THS on its line-format twin     beside  the same sed
 #
-# Program and anchor take turns REPEAT times (3 unless set) on the core the
-# script started on; each time is the fastest of its turns. The numberers
+# Program and anchor take turns REPEAT times (3 unless set) on the same two
+# cores (see pin below); each time is the fastest of its turns. The numberers
 # start every turn from a fresh copy of their book. For each program the
 # table gives both times, their ratio, the peak memory, and (when valgrind
 # is there, on the first size) the instructions per input byte of program
@@ -29,8 +29,23 @@ export LC_ALL=C
 calc() { awk "BEGIN { print $1 }"; }
 now() { date +%s.%N; }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# The indexers read each document ahead on a second thread, so every run,
+# program and anchor alike, is pinned to the same two cores: the one the
+# script started on and the next one it may run on.
 pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(awk '{ print $39 }' /proc/$$/stat)"); fi
+if command -v taskset >/dev/null; then
+    first=$(awk '{ print $39 }' /proc/$$/stat)
+    second=$(awk -v first="$first" '/^Cpus_allowed_list/ {
+        n = split($2, ranges, ","); m = 0
+        for (i = 1; i <= n; i++) {
+            k = split(ranges[i], ends, "-"); hi = k > 1 ? ends[2] : ends[1]
+            for (c = ends[1]; c <= hi; c++) cpus[m++] = c
+        }
+        for (i = 0; i < m; i++) if (cpus[i] == first) { print cpus[(i + 1) % m]; exit }
+        print first
+    }' /proc/$$/status)
+    pin=(taskset -c "$first,$second")
+fi
 chapters="CH01 CH02 CH03 CH04 CH05 CH06 CH07 CH08 CH09 CH10"
 
 # The command line of a program or its anchor, run in the book's directory.
