@@ -78,7 +78,12 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         uint32_t h = 0;
         p = rd_copyPlain(p, stop, quick, out, b, h);
         length = static_cast<int>(out - buffer);
-        if (length == 0 || p == stop || (quick[*p] & QS_MASK) != QS_ENDS) return false;
+        // Stopped by the cut limit, the token is the general loop's; at the
+        // run's end, look ends it as a separator would.
+        if (length == 0 || (p == stop && stop != end)) return false;
+        if (p != end && (quick[*p] & QS_MASK) != QS_ENDS &&
+            ((quick[*p] & QS_MASK) != QS_COMMA || !rd_commaEnds(p + 1, end, quick)))
+            return false;
         *out = '\0';
         bits = static_cast<unsigned char>(b >> QS_SHIFT);
         hash = rd_copiedHash(h, buffer, length);

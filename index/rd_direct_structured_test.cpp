@@ -87,7 +87,7 @@ class ParagraphMaker {
         case 12:
             return ", ";
         case 13:
-            return "~";
+            return pick(3) ? "~" : pick(2) ? "(F 6)a,~b(F 1) " : "c,(F 6)~";
         case 24:
         case 25:
         case 26: {
@@ -204,6 +204,15 @@ void compare(const std::string& bytes, int* kinds) {
 TEST_F(DirectReading, FramingAndScanningAgreeWithTheTree) {
     int kinds[4] = {};
     for (unsigned seed = 1; seed <= 3000; ++seed) {
+        // Now and then the tie's font is an alphabetic one, where a "~" is
+        // a separator.
+        if (seed % 7 == 3) {
+            ft_reset();
+            ft_read("STANDARD", '1');
+            ft_read("GREEK", '3');
+            ft_read(seed % 2 ? "ITALIC" : "SYMBOL", '6');
+            squiggle[1] = symbolFont;
+        }
         ParagraphMaker maker(seed);
         const std::string p = maker.paragraph();
         compare(p, kinds);

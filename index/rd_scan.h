@@ -59,6 +59,19 @@ inline bool rd_quickSeparator(unsigned char step) {
     return kind == QS_ENDS || kind == QS_COMMA;
 }
 
+// Whether a quick token that stopped at a comma of an alphabetic font ends
+// there, as the general loop decides it: that loop eats the comma and ends
+// the token unless a tie (a "~" in the symbol font) is read next, and where
+// the next character is in the comma's font, even a "~" is a separator that
+// ends it. `next` is the byte after the comma, `end` where its stretch of
+// bytes ends (reading yields the end of the text or a blank there); a byte
+// of any quick class but QS_OTHER is a character of the same font, read as
+// it stands.
+inline bool rd_commaEnds(const unsigned char* next, const unsigned char* end,
+                         const unsigned char* steps) {
+    return next == end || (steps[*next] & QS_MASK) != QS_OTHER;
+}
+
 // The quick token's copying: the bytes from p on whose quick step is
 // QS_PLAIN, up to `stop`, appended at `out` and folded into the token's
 // WordBits (as `bits << QS_SHIFT`) and its hash (cd_hashStep over every

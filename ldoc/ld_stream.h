@@ -98,7 +98,7 @@ class LdDocument final : public WordScan<LdDocument> {
             h = cd_hashStep(h, *p++);
         }
         length = static_cast<int>(out - buffer);
-        if (length == 0 || (p < rowEnd && (p == stop || (quick[*p] & QS_MASK) != QS_ENDS)))
+        if (length == 0 || (p < rowEnd && (p == stop || !endsQuickToken(p, rowEnd))))
             return false;
         *out = '\0';
         bits = static_cast<unsigned char>(b >> QS_SHIFT);
@@ -126,6 +126,12 @@ class LdDocument final : public WordScan<LdDocument> {
     bool declareFont();
     void beginText();
     void end();
+    // A separator of the row that ends the token before it, read in an
+    // alphabetic font.
+    bool endsQuickToken(const unsigned char* p, const unsigned char* rowEnd) const {
+        const unsigned char kind = ld_quickSteps[*p] & QS_MASK;
+        return kind == QS_ENDS || (kind == QS_COMMA && rd_commaEnds(p + 1, rowEnd, ld_quickSteps));
+    }
     bool joinsNextRow(size_t at) const {
         return at + 2 < length_ && row_[at + 1] == '\\' && row_[at + 2] == 'A';
     }

@@ -20,6 +20,9 @@ namespace {
 
 const char HEADER[] = "\\1qm test\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n";
 const std::string SEP = "\\6~\\1";
+// Position 6 an alphabetic font: the tie's font is then an alphabetic one,
+// where a "~" is a separator.
+const char ALPHA6_HEADER[] = "\\1qm test\n\\U1STANDARD\n\\U3GREEK\n\\U6ITALIC\n";
 
 class LineStream : public ::testing::Test {
   protected:
@@ -240,7 +243,8 @@ std::string randomRows(std::mt19937& rng) {
                                   "\\2",       "\\6~\\1", "\\\\", "\\ ",  "\\[",   "\\^",  "\\@",
                                   "\\,",       "\\A",     "\\B",  "\\Nq", "\\]r",  "\\Fs", "\\q",
                                   "\f",        "\\\f",    "-\\A", "\\",   "12",    "3-4",  "e2e",
-                                  "\xe9t\xe9", "'",       "\\-",  "\\+",  "co-op", "\\5",  "\\!"};
+                                  "\xe9t\xe9", "'",       "\\-",  "\\+",  "co-op", "\\5",  "\\!",
+                                  "\\6a,~b\\1", "c,\\6~",  "d,"};
     std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 30), kind(0, 9);
     std::string rows;
@@ -260,8 +264,8 @@ std::string randomRows(std::mt19937& rng) {
 TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 3000; ++round) {
-        const std::string file =
-            HEADER + std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") + randomRows(rng);
+        const std::string file = (round % 7 == 3 ? ALPHA6_HEADER : HEADER) +
+                                 std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") + randomRows(rng);
         std::vector<std::string> results[2];
         for (int fast = 0; fast < 2; ++fast) {
             open(file);
