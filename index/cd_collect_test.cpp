@@ -116,9 +116,20 @@ class BookMaker {
                                           : pick(2)    ? phrase()
                                                        : word())
                                        : text(0);
-            d += line_ ? t + "\n" : "(PAR (T " + t + "))\n";
+            d += line_ ? t + "\n" : "(PAR " + header() + "(T " + t + "))\n";
         }
         return line_ ? d : d + "))\n";
+    }
+    // The groups before a structured paragraph's run: mostly the same ones.
+    std::string header() {
+        switch (pick(4)) {
+        case 0:
+            return "";
+        case 1:
+            return "(CSIZE SMALL)";
+        default:
+            return "(CSIZE NORMAL)(ALIGN T)\n";
+        }
     }
     // The document with its body damaged as a broken file is: cut off, a
     // byte changed, a stray parenthesis or backslash. (A damaged font

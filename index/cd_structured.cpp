@@ -61,7 +61,7 @@ class Body {
         do {
             run_.reporter.reading(name_);
             if (run_.fastPaths)
-                rd_readParagraph(in_, par_);
+                rd_readParagraph(in_, par_, memo_);
             else
                 par_.kind = ParKind::General;
             if (!collect(par_)) return false;
@@ -100,7 +100,7 @@ class Body {
         for (;;) {
             if (chunk.count == chunk.pars.size()) chunk.pars.emplace_back();
             ReadParagraph& par = chunk.pars[chunk.count];
-            rd_readParagraph(in_, par);
+            rd_readParagraph(in_, par, memo_);
             ++chunk.count;
             if (par.kind == ParKind::General) return false;
             if (!rd_nextPar(in_, &ahead)) {
@@ -142,6 +142,7 @@ class Body {
     Run& run_;
     const std::string& name_;
     ReadParagraph par_;
+    FrameMemo memo_; // the reading thread's while it reads, else the body's
     // Each paragraph the tree reader reads goes into the storage of the one
     // before, once the scan has let go of it.
     Paragraph tree_;

@@ -249,11 +249,20 @@ FrameKind frameRun(const unsigned char* d, size_t n, size_t& at, ParFrame& frame
 
 const unsigned char* const rd_runQuickSteps = byteTables.quick;
 
-ParFrame rd_framePar(const unsigned char* d, size_t n) {
-    ParFrame frame;
-    bool haveRun = false;
+namespace {
+
+// The rest of a paragraph's framing once the T tag of its run was read and
+// its run begins at `at`.
+ParFrame frameFrom(const unsigned char* d, size_t n, size_t at, ParFrame& frame) {
     bool box = false;
-    for (size_t at = 0;;) {
+    frame.runBegin = at;
+    const FrameKind kind = frameRun(d, n, at, frame, box);
+    if (kind != FrameKind::Plain) {
+        frame.kind = kind;
+        return frame;
+    }
+    frame.runEnd = at++;
+    for (;;) {
         at = skipOrdinary(d, n, at);
         if (at >= n) return frame;
         const unsigned char c = d[at++];
@@ -269,20 +278,42 @@ ParFrame rd_framePar(const unsigned char* d, size_t n) {
         }
         char tag[SD_TAGLEN];
         bool paren;
-        if (!readTag(d, n, at, tag, paren)) return frame;
-        // The first T group is the run; any later one stays retained text.
-        if (isTag(tag, "T") && !haveRun) {
-            haveRun = true;
-            frame.runBegin = at;
-            const FrameKind kind = frameRun(d, n, at, frame, box);
-            if (kind != FrameKind::Plain) {
-                frame.kind = kind;
-                return frame;
-            }
-            frame.runEnd = at++;
-        } else if (!passCounted(d, n, at)) {
+        // Any later T group stays retained text.
+        if (!readTag(d, n, at, tag, paren) || !passCounted(d, n, at)) return frame;
+    }
+}
+
+} // namespace
+
+ParFrame rd_framePar(const unsigned char* d, size_t n, FrameMemo* memo) {
+    ParFrame frame;
+    if (memo) {
+        if (const size_t begin = memo->runBegin(d, n)) return frameFrom(d, n, begin, frame);
+    }
+    for (size_t at = 0;;) {
+        at = skipOrdinary(d, n, at);
+        if (at >= n) return frame;
+        const unsigned char c = d[at++];
+        if (c == ')') { // no run
+            frame.end = at;
+            frame.kind = FrameKind::Plain;
             return frame;
         }
+        if (c == '\\') {
+            if (at >= n) return frame;
+            ++at;
+            continue;
+        }
+        char tag[SD_TAGLEN];
+        bool paren;
+        if (!readTag(d, n, at, tag, paren)) return frame;
+        // The first T group is the run. A tag that ended at a blank was
+        // read no further than the bytes before the run.
+        if (isTag(tag, "T")) {
+            if (memo && isWhite(d[at - 1])) memo->remember(d, at);
+            return frameFrom(d, n, at, frame);
+        }
+        if (!passCounted(d, n, at)) return frame;
     }
 }
 

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 #include "index/rd_words.h"
 #include "screen/ft_fonts.h"
@@ -40,9 +42,30 @@ struct ParFrame {
     bool scanned = false;
 };
 
+// What framing learnt of the last paragraph's groups before its run: the
+// paragraphs of a document mostly open with the same bytes.
+class FrameMemo {
+  public:
+    // The length of the bytes before the run when `bytes` (n of them) open
+    // as the paragraph remembered does; else 0.
+    size_t runBegin(const unsigned char* bytes, size_t n) const {
+        const size_t k = head_.size();
+        return k != 0 && n >= k && std::memcmp(bytes, head_.data(), k) == 0 ? k : 0;
+    }
+    void remember(const unsigned char* bytes, size_t runBegin) {
+        head_.assign(reinterpret_cast<const char*>(bytes), runBegin);
+    }
+
+  private:
+    std::string head_; // the bytes before the run, its T tag's blank included
+};
+
 // Frames the paragraph at the start of `bytes` (n of them), read just after
-// its PAR tag.
-ParFrame rd_framePar(const unsigned char* bytes, size_t n);
+// its PAR tag. With a memo, the paragraph's groups before its run are passed
+// at once when they are the same bytes as the last paragraph's; framing
+// walks only the bytes before the run to find where it begins, so the same
+// bytes give the same beginning.
+ParFrame rd_framePar(const unsigned char* bytes, size_t n, FrameMemo* memo = nullptr);
 
 // The quick steps (rd_scan.h) of a run's bytes taken as characters.
 extern const unsigned char* const rd_runQuickSteps;

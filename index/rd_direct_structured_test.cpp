@@ -30,7 +30,8 @@ class ParagraphMaker {
         std::string p;
         if (pick(2)) p += "(CSIZE NORMAL)(LFT 0 in)(ALIGN T)\n";
         if (pick(8) == 0) p += piece(1);
-        p += "(T " + text(0) + ")";
+        const char* const opens[] = {"(T ", "(T ", "(T ", "(T\n", "(T(F 3)", "(T"};
+        p += opens[pick(std::size(opens))] + text(0) + ")";
         if (pick(6) == 0) p += pick(2) ? "(T second run)" : "tail \\) text";
         return p + ")";
     }
@@ -161,7 +162,19 @@ template <class Doc> std::vector<std::string> tokens(Doc& doc) {
 
 // The tree reader's verdict on a paragraph's bytes, against framing's; for a
 // plain paragraph, what both scans deliver.
-void compare(const std::string& bytes, int* kinds) {
+// With a memo, kept from the paragraph framed before, framing must find
+// the same.
+void compare(const std::string& bytes, int* kinds, FrameMemo* memo = nullptr) {
+    if (memo) {
+        const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+        const ParFrame alone = rd_framePar(d, bytes.size());
+        const ParFrame remembered = rd_framePar(d, bytes.size(), memo);
+        ASSERT_EQ(remembered.kind, alone.kind) << bytes;
+        ASSERT_EQ(remembered.end, alone.end) << bytes;
+        ASSERT_EQ(remembered.runBegin, alone.runBegin) << bytes;
+        ASSERT_EQ(remembered.runEnd, alone.runEnd) << bytes;
+        ASSERT_EQ(remembered.scanned, alone.scanned) << bytes;
+    }
     SdStringInput in(bytes);
     Paragraph par;
     const int done = sd_readPar(par, in);
@@ -203,7 +216,8 @@ void compare(const std::string& bytes, int* kinds) {
 
 TEST_F(DirectReading, FramingAndScanningAgreeWithTheTree) {
     int kinds[4] = {};
-    for (unsigned seed = 1; seed <= 3000; ++seed) {
+    FrameMemo memo; // as from paragraph to paragraph of a document
+    for (unsigned seed = 1; seed <= 4000; ++seed) {
         // Now and then the tie's font is an alphabetic one, where a "~" is
         // a separator.
         if (seed % 7 == 3) {
@@ -215,8 +229,8 @@ TEST_F(DirectReading, FramingAndScanningAgreeWithTheTree) {
         }
         ParagraphMaker maker(seed);
         const std::string p = maker.paragraph();
-        compare(p, kinds);
-        compare(maker.damaged(p), kinds);
+        compare(p, kinds, &memo);
+        compare(maker.damaged(p), kinds, &memo);
         if (HasFatalFailure()) return;
     }
     // Every verdict is met often.

@@ -77,7 +77,7 @@ bool WideInput::widen() {
     return more;
 }
 
-void rd_readParagraph(WideInput& in, ReadParagraph& par) {
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo) {
     const unsigned char* begin;
     const unsigned char* end;
     ParFrame frame;
@@ -85,7 +85,7 @@ void rd_readParagraph(WideInput& in, ReadParagraph& par) {
     for (;;) {
         in.window(begin, end);
         const size_t n = static_cast<size_t>(end - begin);
-        frame = rd_framePar(begin, n);
+        frame = rd_framePar(begin, n, &memo);
         if (frame.kind != FrameKind::More || n >= MAXWIDE) break;
         if (!in.widen()) {
             in.window(begin, end);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index/rd_batch.h"
+#include "index/rd_direct_structured.h"
 #include "index/rd_structured.h"
 #include "sdoc/sd_stream.h"
 
@@ -55,7 +56,8 @@ struct ReadParagraph {
 };
 
 // Reads the paragraph whose PAR tag `in` just read into `par`: past it
-// unless it is General.
-void rd_readParagraph(WideInput& in, ReadParagraph& par);
+// unless it is General. `memo` is kept from one paragraph of the document
+// to the next (rd_framePar).
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo);
 
 } // namespace vorlex
