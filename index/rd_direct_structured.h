@@ -115,6 +115,52 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         return true;
     }
 
+    // WordScan::quickWords with the scan's state held in locals from one
+    // token to the next (a token's bytes are stored through a char pointer,
+    // which could be any member): the same tokens, the same state after.
+    template <class Sink> void quickWords(Sink& sink) {
+        const char f = runFontChar_;
+        if (!ft_isAlphaFont(f) || !ft_isAlphaFont(STANDARD_FONT)) {
+            WordScan::quickWords(sink);
+            return;
+        }
+        const unsigned char* const quick = rd_runQuickSteps;
+        const unsigned char* const d = d_;
+        const unsigned char* const end = d + end_;
+        const unsigned char* p = d + at_;
+        const unsigned char* const first = p;
+        const int16_t start = page;
+        int length = 0;
+        unsigned char bits = 0;
+        int hash = -1;
+        bool taken = false;
+        while (!sink.full()) {
+            while (p < end && rd_quickSeparator(quick[*p]))
+                ++p;
+            char* const buffer = sink.slot();
+            const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+            char* out = buffer;
+            unsigned char b = 0;
+            uint32_t h = 0;
+            const unsigned char* const q = rd_copyPlain(p, stop, quick, out, b, h);
+            length = static_cast<int>(out - buffer);
+            // As quickToken decides it.
+            if (length == 0 || (q == stop && stop != end)) break;
+            if (q != end && (quick[*q] & QS_MASK) != QS_ENDS &&
+                ((quick[*q] & QS_MASK) != QS_COMMA || !rd_commaEnds(q + 1, end, quick)))
+                break;
+            *out = '\0';
+            bits = static_cast<unsigned char>(b >> QS_SHIFT);
+            hash = rd_copiedHash(h, buffer, length);
+            taken = true;
+            p = q;
+            if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, start, hash);
+        }
+        if (p > first) font = f;
+        at_ = static_cast<size_t>(p - d);
+        quickWordsDone(length, taken, bits, hash);
+    }
+
   private:
     // Passes the group opening at the scan position, as its element in the
     // tree is passed: a font group sets the run's font, a page end counts.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "index/cd_build.h"
 #include "index/ha_table.h"
+#include "index/rd_batch.h"
 #include "index/rd_structured.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
@@ -142,7 +144,7 @@ template <class Doc> std::string delivered(Doc& doc) {
 
 // Every index word with its page and what the scan's font is after it. A
 // length and a hash offered are the word's.
-template <class Doc> std::vector<std::string> tokens(Doc& doc) {
+template <class Doc> std::vector<std::string> tokens(Doc& doc, bool withFont = true) {
     std::vector<std::string> out;
     char token[RD_BUFLEN];
     int16_t start;
@@ -153,15 +155,39 @@ template <class Doc> std::vector<std::string> tokens(Doc& doc) {
         if (hash >= 0) {
             EXPECT_EQ(hash, cd_hash(token)) << token;
         }
-        out.push_back(std::string(token) + "@" + std::to_string(start) + (marked ? "m" : "") +
-                      doc.font);
+        std::string t = std::string(token) + "@" + std::to_string(start) + (marked ? "m" : "");
+        if constexpr (requires { doc.font; }) {
+            if (withFont) t += doc.font;
+        }
+        out.push_back(t);
     }
     out.push_back("end " + std::to_string(doc.page));
     return out;
 }
 
+// Batches filled in turn, as the reading cuts them.
+class Batches final : public BatchSource {
+  public:
+    // Cuts all of `doc`'s words into batches of at least `room` bytes.
+    Batches(SdBytesDocument& doc, size_t room) {
+        for (bool more = true; more;) {
+            batches_.emplace_back();
+            batches_.back().begin(doc);
+            more = batches_.back().fill(doc, room);
+        }
+    }
+    const TokenBatch* next() override {
+        return next_ < batches_.size() ? &batches_[next_++] : nullptr;
+    }
+
+  private:
+    std::vector<TokenBatch> batches_;
+    size_t next_ = 0;
+};
+
 // The tree reader's verdict on a paragraph's bytes, against framing's; for a
-// plain paragraph, what both scans deliver.
+// plain paragraph, what both scans deliver, and the words the direct scan
+// cuts into batches, as the collection replays them.
 // With a memo, kept from the paragraph framed before, framing must find
 // the same.
 void compare(const std::string& bytes, int* kinds, FrameMemo* memo = nullptr) {
@@ -211,6 +237,16 @@ void compare(const std::string& bytes, int* kinds, FrameMemo* memo = nullptr) {
             ASSERT_EQ(delivered(direct), delivered(tree)) << bytes;
         else
             ASSERT_EQ(tokens(direct), tokens(tree)) << bytes;
+    }
+    for (size_t room : {size_t(SIZE_MAX), size_t(1), size_t(40)}) {
+        SdBytesDocument direct;
+        direct.scan(d + frame.runBegin, frame.runEnd - frame.runBegin);
+        direct.page = 0; // the batches' pages count from the paragraph's
+        Batches batches(direct, room);
+        TokenReplay replay(batches, 1, 7, 7);
+        tree.scan(par.run);
+        tree.page = 7;
+        ASSERT_EQ(tokens(replay), tokens(tree, false)) << bytes << " room " << room;
     }
 }
 

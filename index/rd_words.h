@@ -92,6 +92,17 @@ template <class Stream> class WordScan : public Document {
     }
 
   protected:
+    // What a stream's own quickWords leaves as the quick token's last call
+    // would have: `length` that of the last token tried, `bits` and `hash`
+    // those of the last one taken, if any was.
+    void quickWordsDone(int length, bool taken, unsigned char bits, int hash) {
+        length_ = length;
+        if (!taken) return;
+        general_ = false;
+        plainBits_ = bits;
+        hash_ = hash;
+    }
+
     // Room a token leaves at the end of its buffer, for a character the
     // general loop stores in several bytes, and so the most a token of
     // RD_BUFLEN bytes is cut to before it ends.
