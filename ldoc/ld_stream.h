@@ -69,19 +69,8 @@ class LdDocument final : public WordScan<LdDocument> {
     // row. A token is taken only when it ends at a blank or separator of
     // its row (or the row's end) before the cut limit.
     bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
-        if (!fastPaths || !ft_isAlphaFont(font)) return false;
+        if (!fastPaths || !ft_isAlphaFont(font) || !quickSeparators()) return false;
         const unsigned char* quick = ld_quickSteps;
-        for (;;) {
-            if (ended_) return false;
-            const unsigned char* r = row_;
-            const size_t n = length_;
-            size_t at = col;
-            while (at < n && rd_quickSeparator(quick[r[at]]))
-                ++at;
-            col = at;
-            if (at < n) break;
-            getrow();
-        }
         const unsigned char* const r = row_;
         const unsigned char* const rowEnd = r + length_;
         const unsigned char* p = r + col;
@@ -107,6 +96,49 @@ class LdDocument final : public WordScan<LdDocument> {
         return true;
     }
 
+    // WordScan::quickWords with the row's bytes and the token's state held
+    // in locals from one token to the next (a token's bytes are stored
+    // through a char pointer, which could be any member): each token
+    // decided as quickToken decides it, the same state after.
+    template <class Sink> void quickWords(Sink& sink) {
+        if (!fastPaths || !ft_isAlphaFont(STANDARD_FONT)) {
+            WordScan::quickWords(sink);
+            return;
+        }
+        const unsigned char* const quick = ld_quickSteps;
+        int length = 0;
+        unsigned char bits = 0;
+        int hash = -1;
+        bool taken = false;
+        while (!sink.full() && ft_isAlphaFont(font)) {
+            if (!quickSeparators()) break;
+            const unsigned char* const r = row_;
+            const unsigned char* const rowEnd = r + length_;
+            const unsigned char* p = r + col;
+            const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+            char* const buffer = sink.slot();
+            char* out = buffer;
+            unsigned char b = 0;
+            uint32_t h = 0;
+            for (;;) {
+                p = rd_copyPlain(p, stop, quick, out, b, h);
+                if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
+                *out++ = '-';
+                b |= quick[*p];
+                h = cd_hashStep(h, *p++);
+            }
+            length = static_cast<int>(out - buffer);
+            if (length == 0 || (p < rowEnd && (p == stop || !endsQuickToken(p, rowEnd)))) break;
+            *out = '\0';
+            bits = static_cast<unsigned char>(b >> QS_SHIFT);
+            hash = rd_copiedHash(h, buffer, length);
+            taken = true;
+            col = static_cast<size_t>(p - r);
+            if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
+        }
+        quickWordsDone(length, taken, bits, hash);
+    }
+
     // Off, the word-level operations take every character through look and
     // eat; the tokens are the same, and tests compare the two.
     bool fastPaths = true;
@@ -126,6 +158,22 @@ class LdDocument final : public WordScan<LdDocument> {
     bool declareFont();
     void beginText();
     void end();
+    // Passes the blanks and separators before a quick token, row after row:
+    // false when the text ends first.
+    bool quickSeparators() {
+        const unsigned char* quick = ld_quickSteps;
+        for (;;) {
+            if (ended_) return false;
+            const unsigned char* r = row_;
+            const size_t n = length_;
+            size_t at = col;
+            while (at < n && rd_quickSeparator(quick[r[at]]))
+                ++at;
+            col = at;
+            if (at < n) return true;
+            getrow();
+        }
+    }
     // A separator of the row that ends the token before it, read in an
     // alphabetic font.
     bool endsQuickToken(const unsigned char* p, const unsigned char* rowEnd) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "index/cd_build.h"
+#include "index/rd_batch.h"
 #include "index/wd_entry.h"
 #include "platform/tx_text.h"
 #include "screen/dr_collate.h"
@@ -261,6 +264,25 @@ std::string randomRows(std::mt19937& rng) {
     return rows;
 }
 
+// A document's words cut into batches in turn, as the reading cuts them.
+class Batches final : public BatchSource {
+  public:
+    Batches(LdDocument& doc, size_t room) {
+        for (bool more = true; more;) {
+            batches_.emplace_back();
+            batches_.back().begin(doc);
+            more = batches_.back().fill(doc, room);
+        }
+    }
+    const TokenBatch* next() override {
+        return next_ < batches_.size() ? &batches_[next_++] : nullptr;
+    }
+
+  private:
+    std::deque<TokenBatch> batches_;
+    size_t next_ = 0;
+};
+
 TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 3000; ++round) {
@@ -286,6 +308,30 @@ TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
             out.push_back("end page " + std::to_string(doc.page));
         }
         ASSERT_EQ(results[1], results[0]) << file;
+        // The fast paths' words cut into batches, as the collection replays
+        // them: in one batch, in batches of a token and in small ones.
+        std::vector<std::string> general;
+        for (const std::string& t : results[0])
+            general.push_back(t.rfind("end", 0) == 0 ? t : t.substr(0, t.size() - 1));
+        for (size_t room : {size_t(SIZE_MAX), size_t(1), size_t(64)}) {
+            open(file);
+            Batches batches(doc, room);
+            TokenReplay replay(batches, 1, doc.page);
+            std::vector<std::string> replayed;
+            char token[RD_BUFLEN];
+            int16_t start;
+            bool marked;
+            while (replay.readToken(token, start, marked)) {
+                replayed.push_back(std::string(token) + "@" + std::to_string(start) +
+                                   (marked ? "m" : ""));
+                const int hash = replay.tokenHash(token);
+                if (hash >= 0) {
+                    ASSERT_EQ(hash, cd_hash(token)) << token;
+                }
+            }
+            replayed.push_back("end page " + std::to_string(replay.page));
+            ASSERT_EQ(replayed, general) << file << " room " << room;
+        }
     }
 }
 
