@@ -77,7 +77,25 @@ bool WideInput::widen() {
     return more;
 }
 
-void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo) {
+namespace {
+
+// The words of a run, `length` bytes at `run`, into `words`.
+void scanRun(const unsigned char* run, size_t length, TokenBatch& words) {
+    SdBytesDocument text;
+    text.page = 0;
+    text.scan(run, length);
+    words.begin(text);
+    words.fill(text, SIZE_MAX);
+}
+
+} // namespace
+
+void rd_scanRun(ReadParagraph& par) {
+    scanRun(reinterpret_cast<const unsigned char*>(par.bytes.data()), par.bytes.size(), par.words);
+    par.kind = ParKind::Words;
+}
+
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool scan) {
     const unsigned char* begin;
     const unsigned char* end;
     ParFrame frame;
@@ -97,12 +115,12 @@ void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo) {
     case FrameKind::Plain:
         par.kind = ParKind::Words;
         par.scanned = frame.scanned;
-        if (frame.scanned) {
-            SdBytesDocument text;
-            text.page = 0;
-            text.scan(begin + frame.runBegin, frame.runEnd - frame.runBegin);
-            par.words.begin(text);
-            par.words.fill(text, SIZE_MAX);
+        if (frame.scanned && scan) {
+            scanRun(begin + frame.runBegin, frame.runEnd - frame.runBegin, par.words);
+        } else if (frame.scanned) {
+            par.kind = ParKind::Run;
+            par.bytes.assign(reinterpret_cast<const char*>(begin + frame.runBegin),
+                             frame.runEnd - frame.runBegin);
         }
         in.consume(frame.end);
         return;
