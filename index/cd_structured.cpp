@@ -47,8 +47,9 @@ class Body {
     }
 
   private:
-    // Paragraphs read ahead at most for one chunk.
-    static constexpr size_t CHUNKPARS = 256;
+    // Paragraphs read ahead at most for one chunk. Each keeps the storage
+    // of the largest it held, so that chunks hold little memory.
+    static constexpr size_t CHUNKPARS = 64;
     // Scanning a run costs more than collecting its words: the reading
     // thread leaves the scan of one run in SCANNEDHERE to the collection,
     // which then waits less for it.

@@ -172,9 +172,10 @@ const PageRef* lowerBound(const PageRef* first, const PageRef* last, int chapter
 
 void PageList::reserve(size_t count) {
     if (count <= room_) return;
-    // Doubling keeps appending linear; a list that cannot be counted in
-    // 32 bits cannot be held either.
-    size_t room = room_ < 3 ? 3 : static_cast<size_t>(room_) * 2;
+    // Growing by half keeps appending linear and leaves less room unused
+    // than doubling; a list that cannot be counted in 32 bits cannot be
+    // held either.
+    size_t room = room_ < 3 ? 3 : static_cast<size_t>(room_) + room_ / 2;
     if (room < count) room = count;
     if (room > UINT32_MAX) room = UINT32_MAX;
     PageRef* refs = count <= UINT32_MAX ? new (std::nothrow) PageRef[room] : nullptr;

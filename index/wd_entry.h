@@ -79,11 +79,13 @@ class EntryOutput {
     ~EntryOutput() = default;
 };
 
-// One page reference.
-struct PageRef {
+// One page reference. The lists hold most of a run's memory: the references
+// lie packed, six bytes each.
+struct [[gnu::packed, gnu::aligned(2)]] PageRef {
     int chapter;  // 1 and up; kept whole beyond 255
     int16_t page; // wraps to 16 bits
 };
+static_assert(sizeof(PageRef) == 6);
 
 // The pages of an entry: (chapter, page) pairs, ascending, each at most once.
 // They are kept side by side in one array: pages arrive in reading order, so
