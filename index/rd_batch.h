@@ -10,11 +10,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "index/rd_scan.h"
 
 namespace vorlex {
+
+// An allocator whose elements are left as they come when a vector grows:
+// a batch reads only what it wrote.
+template <class T> struct UninitAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class TokenBatch {
   public:
@@ -75,7 +92,7 @@ class TokenBatch {
         if (bytes > bytes_.size()) bytes_.resize(bytes < 2 * bytes_.size() ? 2 * bytes_.size() : bytes);
     }
 
-    std::vector<unsigned char> bytes_;
+    std::vector<unsigned char, UninitAllocator<unsigned char>> bytes_;
     size_t used_ = 0;
     size_t room_ = 0; // of the fill going on
     int16_t firstPage_ = 0;
