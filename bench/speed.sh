@@ -27,6 +27,7 @@ if [ -n "${KEEP:-}" ]; then echo "books kept in $work" >&2; else trap 'rm -rf "$
 export LC_ALL=C
 
 calc() { awk "BEGIN { print $1 }"; }
+rounded() { if [ "$1" = - ]; then echo -; else printf '%.0f' "$1"; fi; } # a count, or "-"
 now() { date +%s.%N; }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 # The indexers read each document ahead on a second thread, so every run,
@@ -110,6 +111,6 @@ for mb in "${sizes[@]}"; do
         if [ "$mb" = "${sizes[0]}" ]; then ipb=$(per_byte "$prog" "$book"); ipbAnchor=$(per_byte "$anchor" "$book"); fi
         printf '%-8s %6s %9.3f %9.3f %7.2f %10s %9s %9s\n' "$prog" "$(calc "$(cat "$book"/CH*.QMK | wc -c) / 1048576" | xargs printf '%.1f')" \
             "$best" "$bestAnchor" "$(calc "$best / $bestAnchor")" "$(peak "$prog" "$book")" \
-            "$(printf '%.0f' "$ipb" 2>/dev/null || echo -)" "$(printf '%.0f' "$ipbAnchor" 2>/dev/null || echo -)"
+            "$(rounded "$ipb")" "$(rounded "$ipbAnchor")"
     done
 done
