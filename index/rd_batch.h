@@ -80,6 +80,11 @@ class TokenBatch {
         used_ += HEADER + static_cast<size_t>(length) + 1;
     }
     size_t size() const { return used_; }
+    // Room for every word cut from the next `input` bytes of a text, and
+    // the slot after them: slot() then takes no more storage.
+    void roomFor(size_t input) {
+        reserve(used_ + (input / 2 + 1) * (HEADER + 1) + input + HEADER + RD_BUFLEN);
+    }
 
   private:
     friend class TokenReplay;

@@ -110,34 +110,63 @@ class LdDocument final : public WordScan<LdDocument> {
         unsigned char bits = 0;
         int hash = -1;
         bool taken = false;
-        while (!sink.full() && ft_isAlphaFont(font)) {
-            if (!quickSeparators()) break;
+        // Row by row; reading the next row changes no font. The batch is
+        // given room for every word of the row first, so that it does not
+        // fail to grow with the scan position in locals; a longer row's
+        // words go the general way.
+        while (!ended_ && !sink.full() && ft_isAlphaFont(font)) {
+            if (length_ - col > QUICKROW) {
+                quickWordsDone(length, taken, bits, hash);
+                WordScan::quickWords(sink);
+                return;
+            }
+            sink.roomFor(length_ - col);
             const unsigned char* const r = row_;
             const unsigned char* const rowEnd = r + length_;
             const unsigned char* p = r + col;
-            const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
-            char* const buffer = sink.slot();
-            char* out = buffer;
-            unsigned char b = 0;
-            uint32_t h = 0;
             for (;;) {
-                p = rd_copyPlain(p, stop, quick, out, b, h);
-                if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
-                *out++ = '-';
-                b |= quick[*p];
-                h = cd_hashStep(h, *p++);
+                while (p < rowEnd && rd_quickSeparator(quick[*p]))
+                    ++p;
+                if (p == rowEnd) break; // on to the next row
+                const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+                char* const buffer = sink.slot();
+                char* out = buffer;
+                unsigned char b = 0;
+                uint32_t h = 0;
+                const unsigned char* q = p;
+                for (;;) {
+                    q = rd_copyPlain(q, stop, quick, out, b, h);
+                    if (q == stop || *q != '-' || joinsNextRow(static_cast<size_t>(q - r))) break;
+                    *out++ = '-';
+                    b |= quick[*q];
+                    h = cd_hashStep(h, *q++);
+                }
+                length = static_cast<int>(out - buffer);
+                if (length == 0 || (q < rowEnd && (q == stop || !endsQuickToken(q, rowEnd)))) {
+                    col = static_cast<size_t>(p - r);
+                    quickWordsDone(length, taken, bits, hash);
+                    return;
+                }
+                *out = '\0';
+                bits = static_cast<unsigned char>(b >> QS_SHIFT);
+                hash = rd_copiedHash(h, buffer, length);
+                taken = true;
+                p = q;
+                if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
+                if (sink.full()) {
+                    col = static_cast<size_t>(p - r);
+                    quickWordsDone(length, taken, bits, hash);
+                    return;
+                }
             }
-            length = static_cast<int>(out - buffer);
-            if (length == 0 || (p < rowEnd && (p == stop || !endsQuickToken(p, rowEnd)))) break;
-            *out = '\0';
-            bits = static_cast<unsigned char>(b >> QS_SHIFT);
-            hash = rd_copiedHash(h, buffer, length);
-            taken = true;
-            col = static_cast<size_t>(p - r);
-            if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
+            col = length_;
+            getrow();
         }
         quickWordsDone(length, taken, bits, hash);
     }
+
+    // The longest rest of a row quickWords cuts in one go.
+    static constexpr size_t QUICKROW = 4096;
 
     // Off, the word-level operations take every character through look and
     // eat; the tokens are the same, and tests compare the two.

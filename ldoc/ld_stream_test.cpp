@@ -258,6 +258,9 @@ std::string randomRows(std::mt19937& rng) {
         for (int n = length(rng); n > 0; --n)
             rows += pieces[piece(rng)];
         if (k == 2) rows += std::string(250, 'q'); // past the token's room
+        if (k == 3 && length(rng) == 0)             // past what the fast paths cut at once
+            for (int n = 0; n < 1500; ++n)
+                rows += n % 50 == 49 ? "\\3x\\1 " : "ab ";
         if (kind(rng) == 0 && row > 1) rows += "\\=";
         rows += "\n";
     }
