@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "index/cd_build.h"
 #include "index/cd_dict.h"
@@ -110,8 +111,14 @@ template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
 // whether a word without the escape byte is sure to hold no separator.
 struct Decider {
     explicit Decider(Run& run)
-        : run(run), automatic(dynamic_cast<AutomaticReviewer*>(run.reviewer.get())),
+        : run(run), automatic(automaticOf(*run.reviewer)),
           unmarkedPlain(squiggle[0] == build().escapeByte) {}
+    // The reviewer when it is the automatic one (a final class, so its type
+    // says it at once), else null.
+    static AutomaticReviewer* automaticOf(Reviewer& reviewer) {
+        return typeid(reviewer) == typeid(AutomaticReviewer) ? static_cast<AutomaticReviewer*>(&reviewer)
+                                                             : nullptr;
+    }
     bool text(const TokenText& token, int chapter, int16_t page) {
         return automatic ? automatic->text(token, chapter, page, run)
                          : run.reviewer->text(token, chapter, page, run);
@@ -127,24 +134,33 @@ struct Decider {
 // the start of a known one, and that no box follows, goes to the reviewer
 // as a token, without being made a Word; `taken` says when the reviewer
 // decided it so. Any other word waits in the queue, as readOne leaves it.
+//
+// Such a word leaves the queue empty, so the next pass would come here
+// again: the passes of the words taken are made here one after the other,
+// `passes` counted on, up to the last before the pass whose count is said
+// (`counted`).
 template <class Doc>
-Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, SkippedSearch& skip) {
-    taken = false;
+Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, SkippedSearch& skip,
+                long& passes, long counted) {
     char buffer[RD_BUFLEN];
     int16_t start;
     bool marked;
     int length;
-    const char* token = nextToken(doc, buffer, start, marked, length);
-    if (length == 0) return nullptr;
-    // Only a text that holds the escape byte can hold the separator.
-    const bool unmarked = !marked && decider.unmarkedPlain;
-    if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) &&
-        !decider.run.phraseStarts.mayStart(token) &&
-        decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start)) {
+    const char* token;
+    for (;; ++passes) {
+        taken = false;
+        token = nextToken(doc, buffer, start, marked, length);
+        if (length == 0) return nullptr;
+        // Only a text that holds the escape byte can hold the separator.
+        const bool unmarked = !marked && decider.unmarkedPlain;
+        if (doc.atBox() || !(unmarked || !wd_isPhrase(token)) ||
+            decider.run.phraseStarts.mayStart(token) ||
+            !decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start))
+            break;
         skip.read(nullptr);
         skip.skipped(size_t(length), queue);
         taken = true;
-        return nullptr;
+        if (passes + 1 == counted) return nullptr;
     }
     Word* w = new (std::nothrow) Word(token, doc.chapter, start);
     if (!w) error("Document::read", ms_memoryError, nullptr);
@@ -181,8 +197,9 @@ template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue) {
             counted += 100;
         }
         bool taken = false;
-        Word* w = queue.isempty() && !readAhead ? readFirst(doc, decider, queue, taken, skip)
-                                                : readOne(doc, queue);
+        Word* w = queue.isempty() && !readAhead
+                      ? readFirst(doc, decider, queue, taken, skip, passes, counted)
+                      : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {
             CellWords cells(run, queue);

@@ -116,6 +116,11 @@ class BookMaker {
                                           : pick(2)    ? phrase()
                                                        : word())
                                        : text(0);
+            // Now and then a paragraph long enough for its count of words
+            // read to be said on the way.
+            if (!dictionary && pick(8) == 0)
+                for (int n = 0; n < 12; ++n)
+                    t += " " + text(0);
             d += line_ ? t + "\n" : "(PAR " + header() + "(T " + t + "))\n";
         }
         return line_ ? d : d + "))\n";
