@@ -7,8 +7,8 @@
 #   tallix -THS on the counters book         beside  LC_ALL=C sed -i 's/E/E/'
 #   tallix3 -THS on its line-format twin     beside  the same sed
 #
-# Program and anchor take turns REPEAT times (3 unless set) on the core the
-# script started on; each time is the fastest of its turns. The numberers
+# Program and anchor take turns REPEAT times (3 unless set) on the same two
+# cores (see pin below); each time is the fastest of its turns. The numberers
 # start every turn from a fresh copy of their book. For each program the
 # table gives both times, their ratio, the peak memory, and (when valgrind
 # is there, on the first size) the instructions per input byte of program
@@ -27,10 +27,26 @@ if [ -n "${KEEP:-}" ]; then echo "books kept in $work" >&2; else trap 'rm -rf "$
 export LC_ALL=C
 
 calc() { awk "BEGIN { print $1 }"; }
+rounded() { if [ "$1" = - ]; then echo -; else printf '%.0f' "$1"; fi; } # a count, or "-"
 now() { date +%s.%N; }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# The indexers read each document ahead on a second thread, so every run,
+# program and anchor alike, is pinned to the same two cores: the one the
+# script started on and the next one it may run on.
 pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(awk '{ print $39 }' /proc/$$/stat)"); fi
+if command -v taskset >/dev/null; then
+    first=$(awk '{ print $39 }' /proc/$$/stat)
+    second=$(awk -v first="$first" '/^Cpus_allowed_list/ {
+        n = split($2, ranges, ","); m = 0
+        for (i = 1; i <= n; i++) {
+            k = split(ranges[i], ends, "-"); hi = k > 1 ? ends[2] : ends[1]
+            for (c = ends[1]; c <= hi; c++) cpus[m++] = c
+        }
+        for (i = 0; i < m; i++) if (cpus[i] == first) { print cpus[(i + 1) % m]; exit }
+        print first
+    }' /proc/$$/status)
+    pin=(taskset -c "$first,$second")
+fi
 chapters="CH01 CH02 CH03 CH04 CH05 CH06 CH07 CH08 CH09 CH10"
 
 # The command line of a program or its anchor, run in the book's directory.
@@ -96,6 +112,6 @@ for mb in "${sizes[@]}"; do
         if [ "$mb" = "${sizes[0]}" ]; then ipb=$(per_byte "$prog" "$book"); ipbAnchor=$(per_byte "$anchor" "$book"); fi
         printf '%-8s %6s %9.3f %9.3f %7.2f %10s %9s %9s\n' "$prog" "$(calc "$(cat "$book"/CH*.QMK | wc -c) / 1048576" | xargs printf '%.1f')" \
             "$best" "$bestAnchor" "$(calc "$best / $bestAnchor")" "$(peak "$prog" "$book")" \
-            "$(printf '%.0f' "$ipb" 2>/dev/null || echo -)" "$(printf '%.0f' "$ipbAnchor" 2>/dev/null || echo -)"
+            "$(rounded "$ipb")" "$(rounded "$ipbAnchor")"
     done
 done

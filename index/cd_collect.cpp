@@ -4,13 +4,16 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "index/cd_build.h"
 #include "index/cd_dict.h"
 #include "index/cd_driver.h"
 #include "index/cd_format.h"
+#include "index/cd_review.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
+#include "index/rd_batch.h"
 #include "index/rd_scan.h"
 #include "index/wd_entry.h"
 #include "index/wq_queue.h"
@@ -26,8 +29,12 @@ bool isIndexName(const std::string& name) {
            pl_sameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".NDX");
 }
 
+// The collection reads a document (rd_scan.h) or a replay of its tokens
+// (rd_batch.h) alike: `Doc` is either, so that a replay's reads are made
+// without a call through an interface per word.
+
 // Reads more words until the queue holds n or the text (or a box) stops it.
-void fill(Document& doc, WordQueue& queue, int n) {
+template <class Doc> void fill(Doc& doc, WordQueue& queue, int n) {
     while (queue.length() < n) {
         Word* w = doc.read();
         if (!w) return;
@@ -43,8 +50,8 @@ void fill(Document& doc, WordQueue& queue, int n) {
 struct SkippedSearch {
     bool unflipNext = false; // the word read next is the one it would have unflipped
 
-    void skipped(const char* h, WordQueue& queue) {
-        unflipNext = std::strlen(h) + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
+    void skipped(size_t length, WordQueue& queue) { // of h
+        unflipNext = length + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
         if (queue.length() >= 2) read(queue.look(1));
     }
     // `w` is the next word read (or already queued after h).
@@ -59,9 +66,10 @@ struct SkippedSearch {
 // words, as the table's probe order presents them.
 // `readAhead`: the words a search reads ahead must be read even when it
 // cannot match (a box follows, see readWords).
-int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
+template <class Doc>
+int knownPhrase(Doc& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSearch& skip) {
     if (!readAhead && !run.phraseStarts.mayStart(queue.look(0)->word)) {
-        skip.skipped(queue.look(0)->word, queue);
+        skip.skipped(std::strlen(queue.look(0)->word), queue);
         return 0;
     }
     for (int n = 2; n <= MAXPHRASELEN; ++n) {
@@ -77,32 +85,82 @@ int knownPhrase(Document& doc, WordQueue& queue, Run& run, bool readAhead, Skipp
     return 0;
 }
 
+// The next index word of `doc` and its length (0 at the end): its text is
+// read into `buffer`, or, from a replay, left where the batch keeps it.
+template <class Doc>
+const char* nextToken(Doc& doc, char* buffer, int16_t& start, bool& marked, int& length) {
+    length = doc.readToken(buffer, start, marked);
+    return buffer;
+}
+const char* nextToken(TokenReplay& words, char*, int16_t& start, bool& marked, int& length) {
+    const char* text = words.nextText(start, marked, length);
+    if (!text) length = 0;
+    return text;
+}
+
 // Reads one word into the queue unless it is full (a box's cells share the
 // queue of their paragraph, so it may be); the word then waits in the text.
-Word* readOne(Document& doc, WordQueue& queue) {
+template <class Doc> Word* readOne(Doc& doc, WordQueue& queue) {
     if (queue.isfull()) return nullptr;
     return queue.add(doc.read());
 }
+
+// What deciding a word asks of the run, looked up once for a text: the
+// reviewer, called directly when it is the automatic one (a call through
+// the interface per word costs as much as the rest of the decision), and
+// whether a word without the escape byte is sure to hold no separator.
+struct Decider {
+    explicit Decider(Run& run)
+        : run(run), automatic(automaticOf(*run.reviewer)),
+          unmarkedPlain(squiggle[0] == build().escapeByte) {}
+    // The reviewer when it is the automatic one (a final class, so its type
+    // says it at once), else null.
+    static AutomaticReviewer* automaticOf(Reviewer& reviewer) {
+        return typeid(reviewer) == typeid(AutomaticReviewer) ? static_cast<AutomaticReviewer*>(&reviewer)
+                                                             : nullptr;
+    }
+    bool text(const TokenText& token, int chapter, int16_t page) {
+        return automatic ? automatic->text(token, chapter, page, run)
+                         : run.reviewer->text(token, chapter, page, run);
+    }
+
+    Run& run;
+    AutomaticReviewer* automatic;
+    bool unmarkedPlain;
+};
 
 // Reads the next word into the empty queue. The common case is decided at
 // once, as the pass would decide it: a word that is neither a phrase nor
 // the start of a known one, and that no box follows, goes to the reviewer
 // as a token, without being made a Word; `taken` says when the reviewer
 // decided it so. Any other word waits in the queue, as readOne leaves it.
-Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedSearch& skip) {
-    taken = false;
-    char token[RD_BUFLEN];
+//
+// Such a word leaves the queue empty, so the next pass would come here
+// again: the passes of the words taken are made here one after the other,
+// `passes` counted on, up to the last before the pass whose count is said
+// (`counted`).
+template <class Doc>
+Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, SkippedSearch& skip,
+                long& passes, long counted) {
+    char buffer[RD_BUFLEN];
     int16_t start;
     bool marked;
-    if (!doc.readToken(token, start, marked)) return nullptr;
-    // Only a text that holds the escape byte can hold the separator.
-    const bool unmarked = !marked && squiggle[0] == build().escapeByte;
-    if (!doc.atBox() && (unmarked || !wd_isPhrase(token)) && !run.phraseStarts.mayStart(token) &&
-        run.reviewer->text(token, doc.tokenHash(token), doc.chapter, start, run)) {
+    int length;
+    const char* token;
+    for (;; ++passes) {
+        taken = false;
+        token = nextToken(doc, buffer, start, marked, length);
+        if (length == 0) return nullptr;
+        // Only a text that holds the escape byte can hold the separator.
+        const bool unmarked = !marked && decider.unmarkedPlain;
+        if (doc.atBox() || !(unmarked || !wd_isPhrase(token)) ||
+            decider.run.phraseStarts.mayStart(token) ||
+            !decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start))
+            break;
         skip.read(nullptr);
-        skip.skipped(token, queue);
+        skip.skipped(size_t(length), queue);
         taken = true;
-        return nullptr;
+        if (passes + 1 == counted) return nullptr;
     }
     Word* w = new (std::nothrow) Word(token, doc.chapter, start);
     if (!w) error("Document::read", ms_memoryError, nullptr);
@@ -110,7 +168,7 @@ Word* readFirst(Document& doc, Run& run, WordQueue& queue, bool& taken, SkippedS
     return queue.add(w);
 }
 
-int readWords(Document& doc, Run& run, WordQueue& queue);
+template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue);
 
 // Box cells share the queue of their paragraph.
 class CellWords final : public CellScan {
@@ -124,18 +182,24 @@ class CellWords final : public CellScan {
 };
 
 // One pass per word decided.
-int readWords(Document& doc, Run& run, WordQueue& queue) {
+template <class Doc> int readWords(Doc& doc, Run& run, WordQueue& queue) {
     // Reading ahead changes when words are read, and so, where a box
     // follows, whether a word is decided before it or in a cell's pass with
     // the cell's words. Only without a box may a search that cannot match
     // be left out, and a lone word be decided as it is read.
     const bool readAhead = !run.shortcuts || doc.holdsBox();
     SkippedSearch skip; // without a box only: no search is left out there
+    Decider decider(run);
+    long counted = 100; // the next pass whose count is said
     for (long passes = 1;; ++passes) {
-        if (passes % 100 == 0) run.reporter.wordsRead(passes, '\r');
+        if (passes == counted) {
+            run.reporter.wordsRead(passes, '\r');
+            counted += 100;
+        }
         bool taken = false;
-        Word* w = queue.isempty() && !readAhead ? readFirst(doc, run, queue, taken, skip)
-                                                : readOne(doc, queue);
+        Word* w = queue.isempty() && !readAhead
+                      ? readFirst(doc, decider, queue, taken, skip, passes, counted)
+                      : readOne(doc, queue);
         if (taken) continue;
         if (doc.atBox()) {
             CellWords cells(run, queue);
@@ -164,12 +228,24 @@ int readWords(Document& doc, Run& run, WordQueue& queue) {
 
 } // namespace
 
-int cd_readWords(Document& doc, Run& run) {
+namespace {
+
+template <class Doc> int collect(Doc& doc, Run& run) {
     WordQueue queue(MAXPHRASELEN);
     int result = readWords(doc, run, queue);
     while (Word* left = queue.remove())
         delete left;
     return result;
+}
+
+} // namespace
+
+int cd_readWords(Document& doc, Run& run) {
+    return collect(doc, run);
+}
+
+int cd_readWords(TokenReplay& words, Run& run) {
+    return collect(words, run);
 }
 
 void cd_readFiles(Run& run) {

@@ -10,6 +10,7 @@ namespace vorlex {
 
 class Document;
 class Run;
+class TokenReplay;
 
 // Reads the run's input documents into its table, numbering pages from the
 // first page setting. Index documents (".NDX") among them are read with
@@ -20,5 +21,7 @@ void cd_readFiles(Run& run);
 // cells of its boxes, or a whole line-format document). 0 when the user quit
 // in the word review, 1 at its end.
 int cd_readWords(Document& doc, Run& run);
+// The same for the tokens of a text without boxes, cut ahead.
+int cd_readWords(TokenReplay& words, Run& run);
 
 } // namespace vorlex

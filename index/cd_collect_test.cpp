@@ -84,6 +84,25 @@ class BookMaker {
         }
         return t;
     }
+    // A document of `paragraphs` paragraphs made anew, then repeated
+    // `times` times: long, with no more words than the table holds.
+    std::string repeated(size_t paragraphs, size_t times) {
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < paragraphs; ++i) {
+            std::string t = text(0);
+            // An end of the text would leave the rest unread.
+            for (size_t at; (at = t.find("\\=")) != std::string::npos;)
+                t.replace(at, 2, " ");
+            texts.push_back(t);
+        }
+        std::string d = line_ ? "\\1qm\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n"
+                              : "(QUILLMARK 4)\n(FONT 1 STANDARD 3 GREEK 6 SYMBOL)\n(MAIN (BLOCK (NPARS " +
+                                    std::to_string(paragraphs * times) + ")\n";
+        for (size_t n = 0; n < times; ++n)
+            for (const std::string& t : texts)
+                d += line_ ? t + "\n" : "(PAR (T " + t + "))\n";
+        return line_ ? d : d + "))\n";
+    }
     std::string document(size_t paragraphs, bool dictionary) {
         const char* const markers[] = {"-MAYBE-", "-BORING-", "-INCLUDE-"};
         const char* const lineMarkers[] = {"MAYBE", "BORING", "INCLUDE"};
@@ -97,9 +116,48 @@ class BookMaker {
                                           : pick(2)    ? phrase()
                                                        : word())
                                        : text(0);
-            d += line_ ? t + "\n" : "(PAR (T " + t + "))\n";
+            // Now and then a paragraph long enough for its count of words
+            // read to be said on the way.
+            if (!dictionary && pick(8) == 0)
+                for (int n = 0; n < 12; ++n)
+                    t += " " + text(0);
+            d += line_ ? t + "\n" : "(PAR " + header() + "(T " + t + "))\n";
         }
         return line_ ? d : d + "))\n";
+    }
+    // The groups before a structured paragraph's run: mostly the same ones.
+    std::string header() {
+        switch (pick(4)) {
+        case 0:
+            return "";
+        case 1:
+            return "(CSIZE SMALL)";
+        default:
+            return "(CSIZE NORMAL)(ALIGN T)\n";
+        }
+    }
+    // The document with its body damaged as a broken file is: cut off, a
+    // byte changed, a stray parenthesis or backslash. (A damaged font
+    // declaration could end the run.)
+    std::string damaged(std::string d) {
+        const size_t body = d.find(line_ ? "SYMBOL\n" : "(NPARS") + 6;
+        for (size_t n = 1 + pick(3); n > 0 && d.size() > body; --n) {
+            const size_t at = body + pick(d.size() - body);
+            switch (pick(4)) {
+            case 0:
+                d.resize(at);
+                break;
+            case 1:
+                d[at] = static_cast<char>(pick(256));
+                break;
+            case 2:
+                d.insert(at, pick(2) ? "(" : ")");
+                break;
+            default:
+                d.insert(at, "\\");
+            }
+        }
+        return d;
     }
 
   private:
@@ -109,7 +167,13 @@ class BookMaker {
 };
 
 // One automatic run over `book` with `dictionary`, its index and progress.
-std::string indexOf(const e2e::ScratchDir& dir, bool shortcuts, bool flip, std::string& progress) {
+struct Paths {
+    bool shortcuts = true;
+    bool fastPaths = true;
+    bool readAhead = false;
+};
+
+std::string indexOf(const e2e::ScratchDir& dir, Paths paths, bool flip, std::string& progress) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
@@ -118,7 +182,9 @@ std::string indexOf(const e2e::ScratchDir& dir, bool shortcuts, bool flip, std::
         Run run;
         run.reporter = Reporter(out);
         run.reporter.progress = true;
-        run.shortcuts = shortcuts;
+        run.shortcuts = paths.shortcuts;
+        run.fastPaths = paths.fastPaths;
+        run.readAhead = paths.readAhead;
         run.settings.automatic = true;
         run.settings.flipPhrases = flip;
         squiggle[1] = symbolFont;
@@ -157,13 +223,60 @@ TEST_P(Collection, ShortcutsNeverChangeTheIndex) {
         dir.write("DICT.NDX", maker.document(8, true));
         const bool flip = seed % 2 == 0;
         std::string fastProgress, generalProgress;
-        std::string fast = indexOf(dir, true, flip, fastProgress);
-        std::string general = indexOf(dir, false, flip, generalProgress);
+        std::string fast = indexOf(dir, {true, true}, flip, fastProgress);
+        std::string general = indexOf(dir, {false, true}, flip, generalProgress);
         written += !fast.empty();
         ASSERT_EQ(fast, general) << "seed " << seed << "\n" << dir.read("CH.QMK");
         ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
     }
     EXPECT_GT(written, 290);
+}
+
+// The readers' fast paths, with and without reading ahead, against their
+// general paths, on generated documents and on damaged ones.
+TEST_P(Collection, FastPathsNeverChangeTheIndex) {
+    e2e::ScratchDir dir;
+    const bool line = GetParam() == &vorlex3Build;
+    int written = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        BookMaker maker(seed, line);
+        std::string book = maker.document(8, false);
+        if (seed % 2 == 0) book = maker.damaged(book);
+        dir.write("CH.QMK", book);
+        dir.write("DICT.NDX", maker.document(8, true));
+        const bool flip = seed % 3 == 0;
+        std::string generalProgress, fastProgress, aheadProgress;
+        std::string general = indexOf(dir, {true, false, false}, flip, generalProgress);
+        std::string fast = indexOf(dir, {true, true, false}, flip, fastProgress);
+        std::string ahead = indexOf(dir, {true, true, true}, flip, aheadProgress);
+        written += !fast.empty();
+        ASSERT_EQ(fast, general) << "seed " << seed << "\n" << book;
+        ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
+        ASSERT_EQ(ahead, general) << "seed " << seed << "\n" << book;
+        ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
+    }
+    EXPECT_GT(written, 350);
+}
+
+// Books long enough to be read ahead in many chunks, with paragraphs that
+// run across the input's blocks.
+TEST_P(Collection, LongBooksReadAheadAsInTurn) {
+    e2e::ScratchDir dir;
+    const bool line = GetParam() == &vorlex3Build;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        BookMaker maker(seed, line);
+        std::string book = maker.repeated(300, 40);
+        if (seed == 2) book = maker.damaged(book);
+        dir.write("CH.QMK", book);
+        dir.write("DICT.NDX", maker.document(8, true));
+        std::string generalProgress, aheadProgress;
+        std::string general = indexOf(dir, {true, false, false}, false, generalProgress);
+        std::string ahead = indexOf(dir, {true, true, true}, false, aheadProgress);
+        ASSERT_GT(book.size(), 600000u);
+        ASSERT_GT(general.size(), 100000u); // pages of the whole book
+        ASSERT_EQ(ahead, general) << "seed " << seed;
+        ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Collection, ::testing::Values(&vorlexBuild, &vorlex3Build),

@@ -16,6 +16,7 @@
 #include "index/if_review.h"
 #include "index/if_screens.h"
 #include "index/ms_messages.h"
+#include "index/rd_ahead.h"
 #include "platform/pl_files.h"
 #include "platform/pl_memory.h"
 #include "platform/pl_replace.h"
@@ -58,6 +59,7 @@ bool writeIndex() {
 // The end of both fatal paths, after their report: nothing half written
 // stays, the index is written from the words collected so far, exit code 1.
 [[noreturn]] void endRun() {
+    rd_stopReadingAhead();
     pl_abandonReplacements();
     if (fatalIndexWriter) fatalIndexWriter();
     fflush(stdout);

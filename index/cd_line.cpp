@@ -1,9 +1,13 @@
 #include "index/cd_line.h"
 
+#include <optional>
+
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_driver.h"
 #include "index/cd_run.h"
+#include "index/rd_ahead.h"
+#include "index/rd_batch.h"
 #include "index/ms_messages.h"
 #include "ldoc/ld_stream.h"
 #include "platform/tx_text.h"
@@ -17,10 +21,54 @@ namespace {
 // The symbol font may have moved: phrases read from now on tie with it.
 void openDocument(LdDocument& doc, TextInput& in, int chapter, const Run& run) {
     doc.loadGlyphs = !run.settings.automatic;
+    doc.fastPaths = run.fastPaths;
     doc.open(in, chapter);
     if (const char* name = doc.fontConflict()) error("ft_read", ms_positionError, name);
     squiggle[1] = symbolFont;
 }
+
+// A document's words cut a batch at a time: each when the collection has
+// read the one before, or ahead on a thread of their own.
+class LineBatches final : public BatchSource {
+  public:
+    LineBatches(LdDocument& doc, bool ahead) : doc_(doc) {
+        if (ahead)
+            ahead_.emplace([this](Chunk& chunk) {
+                chunk.batch.begin(doc_);
+                chunk.ended = false;
+                chunk.ended = !chunk.batch.fill(doc_, AHEADBYTES);
+                return !chunk.ended;
+            });
+    }
+    const TokenBatch* next() override {
+        if (ended_) return nullptr;
+        if (ahead_) {
+            if (Chunk* chunk = ahead_->next()) {
+                ended_ = chunk->ended;
+                return &chunk->batch;
+            }
+            // It stopped early (no memory): the document is read on here.
+            ahead_.reset();
+        }
+        batch_.begin(doc_);
+        ended_ = !batch_.fill(doc_, BATCHBYTES);
+        return &batch_;
+    }
+
+  private:
+    static constexpr size_t BATCHBYTES = 16 * 1024;
+    static constexpr size_t AHEADBYTES = 256 * 1024;
+
+    struct Chunk {
+        TokenBatch batch;
+        bool ended = false; // the text ended
+    };
+
+    LdDocument& doc_;
+    TokenBatch batch_;
+    bool ended_ = false;
+    std::optional<ReadAhead<Chunk>> ahead_;
+};
 
 class LineFormat final : public IndexFormat {
   public:
@@ -34,8 +82,18 @@ class LineFormat final : public IndexFormat {
         doc.setpage(firstPage);
         DocumentRead read;
         read.scanned = true;
-        read.quit = !cd_readWords(doc, run);
-        read.lastPage = doc.setpage(0);
+        // Words cut ahead are read ahead of the collection: only a run
+        // that cannot end early cuts them so (a read failure past where
+        // an interactive run was left would then be reported).
+        if (run.fastPaths && run.settings.automatic) {
+            LineBatches batches(doc, run.readAhead);
+            TokenReplay words(batches, chapter, doc.page);
+            read.quit = !cd_readWords(words, run);
+            read.lastPage = words.page;
+        } else {
+            read.quit = !cd_readWords(doc, run);
+            read.lastPage = doc.setpage(0);
+        }
         return read;
     }
 

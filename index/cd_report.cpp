@@ -1,5 +1,7 @@
 #include "index/cd_report.h"
 
+#include <cstring>
+
 #include "index/ms_messages.h"
 
 namespace vorlex {
@@ -8,12 +10,15 @@ void Reporter::countRead(long n, char end) {
     count(n, ms_wordsRead, end);
 }
 
+// Said for every paragraph of a structured document: the line is made once
+// for each document and written in one call.
 void Reporter::reading(const std::string& name) {
     if (!progress || muted) return;
-    std::fputs(ms_reading, out_);
-    std::putc(' ', out_);
-    std::fputs(name.c_str(), out_);
-    std::fputs("...\n", out_);
+    if (name != readingName_) {
+        readingName_ = name;
+        readingLine_ = std::string(ms_reading) + " " + name.c_str() + "...\n";
+    }
+    std::fwrite(readingLine_.data(), 1, readingLine_.size(), out_);
 }
 
 void Reporter::writing(const std::string& name) {
@@ -54,11 +59,13 @@ void Reporter::flush() {
     held_.clear();
 }
 
-// By hand: the collection prints one every hundred words.
+// By hand, and written in one call: the collection prints one every hundred
+// words and one for every paragraph.
 void Reporter::count(long n, const char* words, char end) {
     if (muted) return;
-    char text[24];
-    char* p = text + sizeof text;
+    const size_t wordsLength = std::strlen(words);
+    char text[24 + 64];
+    char* p = text + 24;
     unsigned long magnitude =
         n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
     do {
@@ -66,10 +73,17 @@ void Reporter::count(long n, const char* words, char end) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (n < 0) *--p = '-';
-    std::fwrite(p, 1, static_cast<size_t>(text + sizeof text - p), out_);
-    std::putc(' ', out_);
-    std::fputs(words, out_);
-    std::putc(end, out_);
+    if (wordsLength + 2 > sizeof text - 24) { // no such message: as it stands
+        std::fwrite(p, 1, static_cast<size_t>(text + 24 - p), out_);
+        std::fprintf(out_, " %s%c", words, end);
+        return;
+    }
+    char* q = text + 24;
+    *q++ = ' ';
+    std::memcpy(q, words, wordsLength);
+    q += wordsLength;
+    *q++ = end;
+    std::fwrite(p, 1, static_cast<size_t>(q - p), out_);
 }
 
 } // namespace vorlex

@@ -44,6 +44,8 @@ class Reporter {
 
     std::FILE* out_;
     std::vector<std::string> held_; // warnings given while muted
+    std::string readingName_;       // the document of readingLine_
+    std::string readingLine_;
 };
 
 } // namespace vorlex

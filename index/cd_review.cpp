@@ -21,8 +21,8 @@ bool AutomaticReviewer::phrase(Word* phrase, Run& run) {
     return true;
 }
 
-bool AutomaticReviewer::text(const char* token, int hash, int chapter, int16_t page, Run& run) {
-    run.addText(token, hash, chapter, page, WD_MAYBE);
+bool AutomaticReviewer::text(const TokenText& token, int chapter, int16_t page, Run& run) {
+    run.addText(token, chapter, page, WD_MAYBE);
     return true;
 }
 

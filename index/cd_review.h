@@ -10,6 +10,7 @@ namespace vorlex {
 
 class Run;
 class Word;
+struct TokenText;
 
 class Reviewer {
   public:
@@ -21,10 +22,10 @@ class Reviewer {
     // A phrase the document tied with the symbol font's tilde, already
     // classified include; taken over like `word`.
     virtual bool phrase(Word* phrase, Run& run) = 0;
-    // A plain word the scanner read as `token` and made no Word of (`hash`
-    // its cd_hash, or -1): true when it was decided and stored as `word`
-    // would have done, false when it must be made a Word and handed there.
-    virtual bool text(const char* token, int hash, int chapter, int16_t page, Run& run) = 0;
+    // A plain word the scanner read as `token` and made no Word of: true
+    // when it was decided and stored as `word` would have done, false when
+    // it must be made a Word and handed there.
+    virtual bool text(const TokenText& token, int chapter, int16_t page, Run& run) = 0;
     // The end of the collection; `quit` when the user ended it.
     virtual void done(Run&, bool /*quit*/) {}
     // Sends whatever the reviewer still holds into the table without
@@ -39,7 +40,7 @@ class AutomaticReviewer final : public Reviewer {
   public:
     bool word(Word* word, Run& run) override;
     bool phrase(Word* phrase, Run& run) override;
-    bool text(const char* token, int hash, int chapter, int16_t page, Run& run) override;
+    bool text(const TokenText& token, int chapter, int16_t page, Run& run) override;
 };
 
 } // namespace vorlex

@@ -1,6 +1,7 @@
 #include "index/cd_run.h"
 
 #include "index/cd_build.h"
+#include "index/rd_ahead.h"
 #include "index/rd_scan.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
@@ -54,7 +55,7 @@ void cd_resetModules() {
     dr_sortBuiltin();
 }
 
-Run::Run() : reviewer(std::make_unique<AutomaticReviewer>()) {
+Run::Run() : reviewer(std::make_unique<AutomaticReviewer>()), readAhead(rd_mayReadAhead()) {
     cd_resetModules();
 }
 

@@ -71,6 +71,15 @@ class Run {
     // every word takes the general path; the result is the same, and tests
     // compare the two.
     bool shortcuts = true;
+    // The readers' fast paths: a structured paragraph scanned straight from
+    // its bytes rather than from its tree, the line format's character
+    // stream read a stretch at a time. Off, every document is read through
+    // the general paths; the result is the same, and tests compare the two.
+    bool fastPaths = true;
+    // Whether an automatic run with the fast paths reads each document
+    // ahead of the collection on a thread of its own (rd_ahead.h), where
+    // that can pay. The result is the same; tests compare the two.
+    bool readAhead;
 
     // The document format of the build in force.
     const IndexFormat& format() const;
@@ -79,9 +88,9 @@ class Run {
     // phrase search. Every add while reading goes through here.
     Word* add(Word* word);
     // HashTable::addText for a plain word, through the same notes.
-    Word* addText(const char* text, int hash, int chapter, int page, unsigned char type) {
+    Word* addText(const TokenText& token, int chapter, int page, unsigned char type) {
         bool stored;
-        Word* entry = table.addText(text, hash, chapter, page, type, stored);
+        Word* entry = table.addText(token, chapter, page, type, stored);
         // A merged entry was noted when it was stored, and merging changes
         // its text at most in case.
         if (stored) phraseStarts.note(entry);

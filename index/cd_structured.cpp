@@ -1,9 +1,14 @@
 #include "index/cd_structured.h"
 
+#include <cstdint>
+
 #include "index/cd_build.h"
 #include "index/cd_collect.h"
 #include "index/cd_run.h"
 #include "index/ms_messages.h"
+#include "index/rd_ahead.h"
+#include "index/rd_batch.h"
+#include "index/rd_pars_structured.h"
 #include "index/rd_structured.h"
 #include "platform/tx_text.h"
 #include "screen/ft_fonts.h"
@@ -25,6 +30,130 @@ class FileIndexLayout final : private TextOutputHolder, public SdIndexLayout {
         : TextOutputHolder(file), SdIndexLayout(out, settings.pageColumn, settings.rightMargin) {}
 };
 
+// The paragraphs of a document's body, each collected with a queue of its
+// own once "Reading" was said for it: read in turn, or read ahead on a
+// thread of their own in automatic runs (which cannot end early) with the
+// fast paths.
+class Body {
+  public:
+    Body(WideInput& in, SdDocument& doc, Run& run, const std::string& name)
+        : in_(in), doc_(doc), run_(run), name_(name) {}
+
+    // Reads the body from the paragraph whose PAR tag was read to the end
+    // of the input: false when the user quit.
+    bool read() {
+        if (run_.fastPaths && run_.readAhead && run_.settings.automatic && readAhead()) return true;
+        return readInTurn();
+    }
+
+  private:
+    // Paragraphs read ahead at most for one chunk. Each keeps the storage
+    // of the largest it held, so that chunks hold little memory.
+    static constexpr size_t CHUNKPARS = 64;
+    // Scanning a run costs more than collecting its words: the reading
+    // thread leaves the scan of one run in SCANNEDHERE to the collection,
+    // which then waits less for it.
+    static constexpr size_t SCANNEDHERE = 8;
+
+    struct Chunk {
+        std::vector<ReadParagraph> pars;
+        size_t count = 0;
+        bool ended = false; // the input was read to its end
+    };
+
+    // From the paragraph at the input on, each read and collected in turn.
+    bool readInTurn() {
+        do {
+            run_.reporter.reading(name_);
+            if (run_.fastPaths)
+                rd_readParagraph(in_, par_, memo_);
+            else
+                par_.kind = ParKind::General;
+            if (!collect(par_)) return false;
+        } while (rd_nextPar(in_, &doc_));
+        rd_finish(in_, doc_);
+        return true;
+    }
+
+    // Reads ahead: true when the thread read to the end of the input. When
+    // it stopped early, at a paragraph only the tree reader can read or at
+    // a fault of its own, every paragraph it read is collected and the
+    // input stands at the next one.
+    bool readAhead() {
+        SdDocument ahead; // the body's state as the reading thread finds it
+        ahead.depth = doc_.depth;
+        bool ended = false;
+        {
+            ReadAhead<Chunk> chunks([&](Chunk& chunk) { return fill(chunk, ahead); });
+            while (Chunk* chunk = chunks.next()) {
+                for (size_t i = 0; i < chunk->count && chunk->pars[i].kind != ParKind::General; ++i) {
+                    run_.reporter.reading(name_);
+                    collect(chunk->pars[i]);
+                }
+                ended = chunk->ended;
+            }
+        }
+        doc_.depth = ahead.depth;
+        doc_.cutOff = doc_.cutOff || ahead.cutOff;
+        return ended || readInTurn();
+    }
+
+    // The reading thread's part: paragraphs, and the input past them.
+    bool fill(Chunk& chunk, SdDocument& ahead) {
+        chunk.count = 0;
+        chunk.ended = false;
+        for (;;) {
+            if (chunk.count == chunk.pars.size()) chunk.pars.emplace_back();
+            ReadParagraph& par = chunk.pars[chunk.count];
+            rd_readParagraph(in_, par, memo_, chunk.count % SCANNEDHERE != SCANNEDHERE - 1);
+            ++chunk.count;
+            if (par.kind == ParKind::General) return false;
+            if (!rd_nextPar(in_, &ahead)) {
+                rd_finish(in_, ahead);
+                chunk.ended = true;
+                return false;
+            }
+            if (chunk.count == CHUNKPARS) return true;
+        }
+    }
+
+    // Collects a paragraph as read: false when the user quit.
+    bool collect(ReadParagraph& par) {
+        if (par.kind == ParKind::Tree) {
+            SdStringInput bytes(par.bytes);
+            return collectTree(bytes);
+        }
+        if (par.kind == ParKind::General) return collectTree(in_);
+        if (!par.scanned) return true;
+        if (par.kind == ParKind::Run) rd_scanRun(par);
+        OneBatch source(par.words);
+        TokenReplay words(source, doc_.chapter, doc_.page, doc_.page);
+        const bool going = cd_readWords(words, run_) != 0;
+        doc_.page = words.page;
+        return going;
+    }
+
+    // The tree reader's part: the paragraph whose PAR tag `from` just read.
+    bool collectTree(SdInput& from) {
+        if (!sd_readPar(tree_, from)) doc_.cutOff = true;
+        if (sd_type(tree_.run, 0) == TX_END) return true;
+        doc_.scan(tree_.run);
+        const bool going = cd_readWords(doc_, run_) != 0;
+        doc_.run.release();
+        return going;
+    }
+
+    WideInput& in_;
+    SdDocument& doc_;
+    Run& run_;
+    const std::string& name_;
+    ReadParagraph par_;
+    FrameMemo memo_; // the reading thread's while it reads, else the body's
+    // Each paragraph the tree reader reads goes into the storage of the one
+    // before, once the scan has let go of it.
+    Paragraph tree_;
+};
+
 // Interactive runs declare the documents' fonts as automatic ones do: a
 // word set in bold is a word in both, and both indexes declare the symbol
 // font their phrases are tied with.
@@ -36,7 +165,7 @@ class StructuredFormat final : public IndexFormat {
     // said once for every paragraph of the body.
     DocumentRead readDocument(TextInput& file, const std::string& name, int chapter, int firstPage,
                               Run& run) const override {
-        SdTextInput in(file);
+        WideInput in(file);
         SdDocument doc;
         DocumentRead read;
         read.scanned = doc.open(in, chapter, DECLARE_FONTS);
@@ -46,20 +175,8 @@ class StructuredFormat final : public IndexFormat {
             return read;
         }
         doc.setpage(firstPage);
-        // One paragraph at a time, each read into the storage of the one
-        // before once the scan has let go of it.
-        Paragraph par;
-        do {
-            run.reporter.reading(name);
-            if (!sd_readPar(par, in)) doc.cutOff = true;
-            if (sd_type(par.run, 0) != TX_END) {
-                doc.scan(par.run);
-                read.quit = !cd_readWords(doc, run);
-                doc.run.release();
-            }
-        } while (!read.quit && rd_nextPar(in, &doc));
+        read.quit = !Body(in, doc, run, name).read();
         read.lastPage = doc.setpage(0);
-        if (!read.quit) rd_finish(in, doc);
         read.cutOff = doc.cutOff;
         return read;
     }

@@ -43,6 +43,14 @@ bool writeDocument(Run& run, TextOutput& file, int entries) {
 // Writes `value` in decimal at `out` and returns the end; what "%d" writes,
 // by hand because every page reference of the index passes here.
 char* putDecimal(char* out, long long value) {
+    // Most page numbers have one to three digits.
+    if (value >= 0 && value < 1000) {
+        const int v = static_cast<int>(value);
+        if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
+        if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
+        *out++ = static_cast<char>('0' + v % 10);
+        return out;
+    }
     unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
     if (value < 0) *out++ = '-';
@@ -94,6 +102,13 @@ class Staging {
         return true;
     }
     bool add(const char* text) { return add(text, std::strlen(text)); }
+    // Room for n more bytes (at most the buffer's) at the end, written in
+    // place and then kept with commit; null when a write failed.
+    char* room(size_t n) {
+        if (used_ + n > sizeof buffer_ && !flush()) return nullptr;
+        return buffer_ + used_;
+    }
+    void commit(size_t n) { used_ += n; }
     bool flush() {
         bool ok = file_.write(buffer_, used_);
         used_ = 0;
@@ -116,22 +131,30 @@ int PageList::printto(EntryOutput& file, int column, int margin, int style) cons
     // Staged: a long list costs a few writes instead of one or two per
     // reference.
     Staging out(file);
+    const size_t lineBreak = std::strlen(file.lineBreak);
     long pos = column;
     int previousChapter = 0;
     for (const PageRef* r = begin(); r != end(); ++r) {
-        char piece[PIECELEN + 4];
+        // Each reference is written where the staging keeps it, and moved
+        // there only when a line break goes before it.
+        char* piece = out.room(PIECELEN + 4);
+        if (!piece) return 0;
         char* stop = putPageText(piece, r->chapter, r->page,
                                  r->chapter == previousChapter ? CS_PLAIN : style);
         if (!stop) stop = piece;
         previousChapter = r->chapter;
         if (r + 1 != end()) *stop++ = ',', *stop++ = ' ';
-        long length = static_cast<long>(stop - piece);
-        pos += length;
+        const size_t length = static_cast<size_t>(stop - piece);
+        pos += static_cast<long>(length);
         if (pos > margin) {
-            if (!out.add(file.lineBreak)) return 0;
-            pos = column + length;
+            char moved[PIECELEN + 4];
+            std::memcpy(moved, piece, length);
+            if (!out.add(file.lineBreak, lineBreak)) return 0;
+            pos = column + static_cast<long>(length);
+            if (!out.add(moved, length)) return 0;
+            continue;
         }
-        if (!out.add(piece, static_cast<size_t>(length))) return 0;
+        out.commit(length);
     }
     return out.add(file.listEnd) && out.flush() ? 1 : 0;
 }

@@ -18,28 +18,62 @@ unsigned short cd_hash(const char* text) {
     return cd_hashFinish(h);
 }
 
+namespace {
+
+// wd_matchText of two texts of `length` bytes that are not the same.
+TextMatch matchFolded(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i] && dr_lower[static_cast<unsigned char>(a[i])] !=
+                                dr_lower[static_cast<unsigned char>(b[i])])
+            return WD_DIFFERENT;
+    return WD_SAMEFOLDED;
+}
+
+} // namespace
+
+// wd_matchText of an entry's text and `text` (`length` bytes) whose keys are
+// equal: below the saturation their lengths are equal too, and the same
+// spelling, by far the most common, is one comparison of known length.
+TextMatch HashTable::matchKeyed(const char* entry, const char* text, size_t length) {
+    if (length >= KEY_LENGTH_MAX) return wd_matchText(entry, text);
+    if (sameBytes(entry, text, length)) return WD_IDENTICAL;
+    return matchFolded(entry, text, length);
+}
+
 HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
     slots = new (std::nothrow) Word*[this->size]();
+    keys_ = new (std::nothrow) uint32_t[this->size]();
     scratch_ = new (std::nothrow) Word*[this->size];
-    if (!slots || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+    if (!slots || !keys_ || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
 }
 
 HashTable::~HashTable() {
     for (int i = 0; i < size; ++i)
         delete slots[i];
     delete[] slots;
+    delete[] keys_;
     delete[] scratch_;
 }
 
-int HashTable::probeFrom(int start, const char* text, TextMatch& match) const {
+// Inlined into each lookup: a call costs as much as the probe itself.
+[[gnu::always_inline]] inline int HashTable::probeFrom(int start, const char* text, size_t length,
+                                                       TextMatch& match) const {
+    const uint32_t key = keyOf(text, length);
     int i = start;
     match = WD_DIFFERENT;
     do {
-        const Word* entry = slots[i];
-        if (!entry || (match = wd_matchText(entry->word, text)) != WD_DIFFERENT) return i;
+        const uint32_t k = keys_[i];
+        if (k == 0) return i;
+        if (k == key && (match = matchKeyed(slots[i]->word, text, length)) != WD_DIFFERENT)
+            return i;
         i = next(i);
     } while (i != start);
     return -1;
+}
+
+void HashTable::store(int i, Word* entry) {
+    slots[i] = entry;
+    keys_[i] = keyOf(entry->word, std::strlen(entry->word));
 }
 
 namespace {
@@ -65,6 +99,21 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 
 } // namespace
 
+// One pass over both: equal but for case, and how many more capitals `text`
+// has where the two differ (keepFewerCapitals).
+Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
+    int more = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (a[i] == b[i]) continue;
+        if (dr_lower[a[i]] != dr_lower[b[i]]) return nullptr;
+        more += (dr_lower[a[i]] != a[i]) - (dr_lower[b[i]] != b[i]);
+    }
+    if (more < 0) std::memcpy(entry->word, text, length + 1);
+    return entry;
+}
+
 void ha_keepSpelling(Word* entry, const char* text) {
     keepFewerCapitals(entry, text, wd_matchText(entry->word, text));
 }
@@ -85,7 +134,10 @@ Word* HashTable::add(Word* word) {
     const int i = probe(word->word, match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
-    if (!entry) return slots[i] = word;
+    if (!entry) {
+        store(i, word);
+        return word;
+    }
     keepFewerCapitals(entry, word->word, match);
     entry->pages.add(word->pages);
     takeType(entry, word->type);
@@ -95,24 +147,25 @@ Word* HashTable::add(Word* word) {
 
 Word* HashTable::addText(const char* text, int chapter, int page, unsigned char type,
                          bool& stored) {
-    return addText(text, -1, chapter, page, type, stored);
+    return addTextProbed(TokenText{text, static_cast<int>(std::strlen(text))}, chapter, page, type,
+                         stored);
 }
 
-Word* HashTable::addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
-                         bool& stored) {
+Word* HashTable::addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,
+                               bool& stored) {
     TextMatch match;
-    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
-    const int i = probeFrom(start, text, match);
+    const int i = probeFrom(homeOf(token), token.text, size_t(token.length), match);
     if (i < 0) error("HashTable::add", ms_tableError, nullptr);
     Word* entry = slots[i];
     stored = !entry;
     if (stored) {
-        entry = new (std::nothrow) Word(text, chapter, page);
+        entry = new (std::nothrow) Word(token.text, chapter, page);
         if (!entry) error("HashTable::add", ms_memoryError, nullptr);
         entry->type = type & 3;
-        return slots[i] = entry;
+        store(i, entry);
+        return entry;
     }
-    keepFewerCapitals(entry, text, match);
+    keepFewerCapitals(entry, token.text, match);
     if (chapter != 0) entry->pages.add(chapter, page);
     takeType(entry, type);
     return entry;
@@ -124,10 +177,9 @@ Word* HashTable::find(const Word* word) const {
     return i < 0 ? nullptr : slots[i];
 }
 
-Word* HashTable::findText(const char* text, int knownHash) const {
+Word* HashTable::findText(const TokenText& token) const {
     TextMatch match;
-    const int start = knownHash >= 0 && hash == cd_hash ? fold(knownHash) : home(text);
-    const int i = probeFrom(start, text, match);
+    const int i = probeFrom(homeOf(token), token.text, size_t(token.length), match);
     return i < 0 ? nullptr : slots[i];
 }
 
@@ -181,6 +233,8 @@ void HashTable::sort(WordCompare compare) {
         to = swap;
     }
     if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
+    for (int i = 0; i < size; ++i)
+        keys_[i] = slots[i] ? keyOf(slots[i]->word, std::strlen(slots[i]->word)) : 0;
 }
 
 } // namespace vorlex

@@ -6,7 +6,9 @@
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vorlex {
 
@@ -33,6 +35,14 @@ inline unsigned short cd_hashFinish(uint32_t h) {
     return static_cast<unsigned short>(static_cast<uint16_t>(h) % WORDTABLESIZE);
 }
 
+// A plain word as the scanner cut it: its text, its length, and its cd_hash
+// when the scanner computed it (else -1).
+struct TokenText {
+    const char* text;
+    int length;
+    int hash = -1;
+};
+
 // Merging `text` into the equal `entry` keeps the spelling with fewer
 // capitals, as the table does.
 void ha_keepSpelling(Word* entry, const char* text);
@@ -55,16 +65,24 @@ class HashTable {
     // text that is not a phrase; a text already in the table is merged
     // without making a Word. Returns the entry and whether it is new.
     Word* addText(const char* text, int chapter, int page, unsigned char type, bool& stored);
-    // The same for a text whose cd_hash is already known (`knownHash`, or
-    // -1 when it is not); a table with another hash computes its own.
-    Word* addText(const char* text, int knownHash, int chapter, int page, unsigned char type,
-                  bool& stored);
+    // The same for a token whose length, and maybe cd_hash, the scanner
+    // knows; a table with another hash computes its own.
+    Word* addText(const TokenText& token, int chapter, int page, unsigned char type, bool& stored) {
+        // A known word, by far the most common add, is merged here: the
+        // same spelling, pages and type as below.
+        if (Word* entry = knownEntry(token)) {
+            stored = false;
+            if (chapter != 0) entry->pages.add(chapter, page);
+            if (entry->maybe()) entry->type = type;
+            return entry;
+        }
+        return addTextProbed(token, chapter, page, type, stored);
+    }
 
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
-    // The entry equal to `text`, whose cd_hash is `knownHash` (or -1 when
-    // it is not known), or null.
-    Word* findText(const char* text, int knownHash) const;
+    // The entry equal to `token`'s text, or null.
+    Word* findText(const TokenText& token) const;
     // Whether add(word) finds the entry it merges into or a free slot (a
     // phrase in its natural order).
     bool hasRoomFor(const Word* word) const;
@@ -90,13 +108,82 @@ class HashTable {
     Word* slot(int i) const { return i >= 0 && i < size ? slots[i] : nullptr; }
 
   private:
+    static constexpr uint32_t KEY_LENGTH_MAX = 0x7FFF;
+
+    // What every text equal to `text` (wd_matchText) has in common: its
+    // length (saturated) and its first and last bytes as dr_lower folds
+    // them. Never 0, the key of an empty slot. The collation is fixed before
+    // a table is filled, as the home slots themselves require.
+    static uint32_t keyOf(const char* text, size_t length) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        const uint32_t first = dr_lower[p[0]];
+        const uint32_t last = dr_lower[p[length ? length - 1 : 0]];
+        const uint32_t n = length < KEY_LENGTH_MAX ? static_cast<uint32_t>(length) : KEY_LENGTH_MAX;
+        return 0x80000000u | n << 16 | first << 8 | last;
+    }
+    // Whether the n bytes at a and b are the same, compared a word at a
+    // time; the last word overlaps the one before rather than read past
+    // either end.
+    static bool sameBytes(const char* a, const char* b, size_t n) {
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (load8(a + i) != load8(b + i)) return false;
+            return load8(a + n - 8) == load8(b + n - 8);
+        }
+        if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    static uint64_t load8(const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint32_t load4(const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // The entry the probe for `token` meets first among those of its key,
+    // when it is equal to the token, with the spelling add keeps; else
+    // null. The probe would stop there, since entries of other keys hold
+    // other texts.
+    Word* knownEntry(const TokenText& token) {
+        const size_t length = static_cast<size_t>(token.length);
+        if (length >= KEY_LENGTH_MAX) return nullptr;
+        const uint32_t key = keyOf(token.text, length);
+        int i = homeOf(token);
+        for (int left = size; left > 0; --left, i = next(i)) {
+            const uint32_t k = keys_[i];
+            if (k == 0) return nullptr;
+            if (k != key) continue;
+            Word* entry = slots[i];
+            return sameBytes(entry->word, token.text, length) ? entry
+                                                              : otherSpelling(entry, token.text, length);
+        }
+        return nullptr;
+    }
+    // `entry` when `text` (of the same length) equals it but for case, its
+    // spelling kept as add keeps it; else null.
+    static Word* otherSpelling(Word* entry, const char* text, size_t length);
+    Word* addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,
+                        bool& stored);
+    static TextMatch matchKeyed(const char* entry, const char* text, size_t length);
+
     // The slot of the entry equal to `text`, else the empty slot where it
     // belongs; -1 when the table is full without it. `match` tells how an
     // entry found compares.
     int probe(const char* text, TextMatch& match) const {
-        return probeFrom(home(text), text, match);
+        return probeFrom(home(text), text, std::strlen(text), match);
     }
-    int probeFrom(int start, const char* text, TextMatch& match) const;
+    int probeFrom(int start, const char* text, size_t length, TextMatch& match) const;
+    // Where probing for the token starts.
+    int homeOf(const TokenText& token) const {
+        return token.hash >= 0 && hash == cd_hash ? fold(token.hash) : home(token.text);
+    }
+    void store(int i, Word* entry);
     int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
     // A hash already below the size (as the table's own hash gives) needs
     // no division: it costs as much as the rest of a lookup.
@@ -104,6 +191,10 @@ class HashTable {
     int next(int i) const { return i + 1 < size ? i + 1 : 0; }
 
     Word** slots;
+    // Beside each slot, a summary of its entry's text (ha_key; 0 for an
+    // empty slot): equal texts have equal keys, so a probe passes most
+    // other entries without reading them.
+    uint32_t* keys_;
     int size;
     WordHash hash;
     Word** scratch_; // merge space for sort, allocated with the table

@@ -330,10 +330,10 @@ bool InteractiveReviewer::phrase(Word* phrase, Run& run) {
     return if_showWord(phrase, run) != 0;
 }
 
-bool InteractiveReviewer::text(const char* token, int hash, int chapter, int16_t page, Run& run) {
-    const Word* known = run.table.findText(token, hash);
+bool InteractiveReviewer::text(const TokenText& token, int chapter, int16_t page, Run& run) {
+    const Word* known = run.table.findText(token);
     if (!known || known->maybe()) return false;
-    run.addText(token, hash, chapter, page, WD_NONE);
+    run.addText(token, chapter, page, WD_NONE);
     return true;
 }
 

@@ -63,7 +63,7 @@ class InteractiveReviewer final : public Reviewer {
 
     bool word(Word* word, Run& run) override;
     bool phrase(Word* phrase, Run& run) override;
-    bool text(const char* token, int hash, int chapter, int16_t page, Run& run) override;
+    bool text(const TokenText& token, int chapter, int16_t page, Run& run) override;
     void done(Run& run, bool quit) override;
     void keep(Run& run) override { if_keepWords(run); }
 };

@@ -462,10 +462,10 @@ TEST_P(Review, TheReviewerAsksOnlyWhatTheTableCannotDecide) {
     EXPECT_TRUE(dispQueue.isempty());
     EXPECT_EQ(inTable("known")->pages.size(), 1u);
     EXPECT_EQ(inTable(tie({"linear", "algebra"}))->pages.size(), 1u);
-    EXPECT_TRUE(r.text("known", -1, 1, 6, run));
+    EXPECT_TRUE(r.text(TokenText{"known", 5}, 1, 6, run));
     EXPECT_EQ(inTable("known")->pages.size(), 2u);
-    EXPECT_FALSE(r.text("perhaps", -1, 1, 6, run));
-    EXPECT_FALSE(r.text("fresh", cd_hash("fresh"), 1, 6, run));
+    EXPECT_FALSE(r.text(TokenText{"perhaps", 7}, 1, 6, run));
+    EXPECT_FALSE(r.text(TokenText{"fresh", 5, cd_hash("fresh")}, 1, 6, run));
     EXPECT_EQ(inTable("fresh"), nullptr);
     // A maybe word is asked again; left undecided at Quit, it stays maybe.
     screen.type("qy");

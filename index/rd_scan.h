@@ -42,6 +42,60 @@ enum PlainClass : unsigned char { PC_PLAIN, PC_ENDS, PC_GENERAL };
 // its own.
 enum WordBits : unsigned char { WB_LETTER = 1, WB_NOTROMAN = 2, WB_BAD = 4, WB_EXTRA = 8 };
 
+// What a byte is to a format's quick token in an alphabetic font, in the two
+// low bits of a quick step entry; the byte's WordBits stand above them.
+enum QuickClass : unsigned char {
+    QS_PLAIN = 0, // copied into the token
+    QS_ENDS = 1,  // a separator that ends the token
+    QS_COMMA = 2, // a separator, but one that may continue a phrase
+    QS_OTHER = 3, // for the general loops
+};
+constexpr unsigned char QS_MASK = 3;
+constexpr int QS_SHIFT = 2;
+// A separator the quick token passes before it: one of those that end a
+// token, or a comma.
+inline bool rd_quickSeparator(unsigned char step) {
+    const unsigned kind = step & QS_MASK;
+    return kind == QS_ENDS || kind == QS_COMMA;
+}
+
+// Whether a quick token that stopped at a comma of an alphabetic font ends
+// there, as the general loop decides it: that loop eats the comma and ends
+// the token unless a tie (a "~" in the symbol font) is read next, and where
+// the next character is in the comma's font, even a "~" is a separator that
+// ends it. `next` is the byte after the comma, `end` where its stretch of
+// bytes ends (reading yields the end of the text or a blank there); a byte
+// of any quick class but QS_OTHER is a character of the same font, read as
+// it stands.
+inline bool rd_commaEnds(const unsigned char* next, const unsigned char* end,
+                         const unsigned char* steps) {
+    return next == end || (steps[*next] & QS_MASK) != QS_OTHER;
+}
+
+// The quick token's copying: the bytes from p on whose quick step is
+// QS_PLAIN, up to `stop`, appended at `out` and folded into the token's
+// WordBits (as `bits << QS_SHIFT`) and its hash (cd_hashStep over every
+// byte: the caller keeps only the first CD_HASHCHARS). Where it stopped.
+inline const unsigned char* rd_copyPlain(const unsigned char* p, const unsigned char* stop,
+                                         const unsigned char* steps, char*& out,
+                                         unsigned char& bits, uint32_t& hash) {
+    char* o = out;
+    unsigned char b = bits;
+    uint32_t h = hash;
+    for (; p < stop; ++p) {
+        const unsigned char c = *p;
+        const unsigned char step = steps[c];
+        if (step & QS_MASK) break;
+        *o++ = static_cast<char>(c);
+        b |= step;
+        h = cd_hashStep(h, c);
+    }
+    out = o;
+    bits = b;
+    hash = h;
+    return p;
+}
+
 // The character tables of the scanners.
 struct RdTables {
     bool separator[256] = {}; // in the separator text
@@ -96,10 +150,10 @@ class Document {
     virtual void skipWhite() = 0;
     virtual char* getWord(char* buffer, int buflen) = 0;
     // The next index word into `token` (RD_BUFLEN bytes) and the page it
-    // starts on; false at the end of the text. `marked` tells whether the
-    // word holds the escape byte (rd_isWord).
-    virtual bool readToken(char* token, int16_t& start, bool& marked) = 0;
-    bool readToken(char* token, int16_t& start) {
+    // starts on; its length, or 0 at the end of the text. `marked` tells
+    // whether the word holds the escape byte (rd_isWord).
+    virtual int readToken(char* token, int16_t& start, bool& marked) = 0;
+    int readToken(char* token, int16_t& start) {
         bool marked;
         return readToken(token, start, marked);
     }
@@ -146,6 +200,10 @@ inline int rd_plainHash(const char* token, int length) {
     for (int i = 0; i < n; ++i)
         h = cd_hashStep(h, p[i]);
     return cd_hashFinish(h);
+}
+// The cd_hash of a token rd_copyPlain copied whole, from the hash it folded.
+inline int rd_copiedHash(uint32_t folded, const char* token, int length) {
+    return length <= CD_HASHCHARS ? cd_hashFinish(folded) : rd_plainHash(token, length);
 }
 
 } // namespace vorlex

@@ -281,9 +281,11 @@ int SdDocument::plainRun(char* buffer, int& i, int limit) {
     return ended;
 }
 
-// The symbol font's tilde becomes the phrase separator; every other
-// character is stored whatever its font, a backslash twice.
 void SdDocument::storeChar(char* buffer, int& i, int c) {
+    rd_storeStructured(buffer, i, c, font);
+}
+
+void rd_storeStructured(char* buffer, int& i, int c, char font) {
     if (c == '~' && font == symbolFont) {
         buffer[i++] = FONTMARK;
         buffer[i++] = font;

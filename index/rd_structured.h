@@ -42,7 +42,13 @@ class SdDocument final : public WordScan<SdDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
+    bool quickToken(char*, int&, unsigned char&, int&) { return false; }
 };
+
+// Stores character c of `font`, just eaten, as the structured build encodes
+// word texts: the symbol font's tilde becomes the phrase separator; every
+// other character is stored whatever its font, a backslash twice.
+void rd_storeStructured(char* buffer, int& i, int c, char font);
 
 // 1 when another paragraph of the same block follows (its PAR group is then
 // open), 0 at the end of the block or of the input.

@@ -16,6 +16,14 @@
 //   void storeChar(char* buffer, int& i, int c);
 //       stores character c of the current font, just eaten, as the build
 //       encodes word texts.
+//   bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash);
+//       the common token in one go: skips separators, then, when the token
+//       there is plain characters of an alphabetic font up to a character
+//       that ends it (standing there), copies them into the buffer as
+//       plainRun would and tells their length, WordBits and cd_hash
+//       (rd_plainHash, folded in as they are copied). False when it meets
+//       anything else, having passed only separators (in any number of its
+//       steps); the general loops take over there.
 //
 // Each fast path does exactly what look and eat would do for the
 // characters it takes.
@@ -48,25 +56,74 @@ template <class Stream> class WordScan : public Document {
         return buffer;
     }
 
-    bool readToken(char* token, int16_t& start, bool& marked) override {
-        do {
-            skipWhite();
-            start = page;
-            if (cutToken(token, RD_BUFLEN)) continue;
-            if (token[0] == '\0') return false;
-        } while (!isWord(token, marked));
-        return true;
+    int readToken(char* token, int16_t& start, bool& marked) override {
+        for (;;) {
+            // The quick token changes no page once its separators are
+            // passed: it starts on the page it ends on.
+            if (self().quickToken(token, length_, plainBits_, hash_)) {
+                general_ = false;
+                start = page;
+                if (isWord(token, marked)) return length_;
+            } else if (const int length = generalToken(token, start, marked); length >= 0) {
+                return length;
+            }
+        }
+    }
+
+    // Reads the index words at the scan position into `sink` (TokenBatch)
+    // while they are quick tokens: what readToken gives for them, without a
+    // call per token. Stops at the first token that is not quick (standing
+    // before it, past only separators) or once the sink is full.
+    template <class Sink> void quickWords(Sink& sink) {
+        const bool plainVerdict = ft_isAlphaFont(STANDARD_FONT);
+        while (!sink.full()) {
+            char* text = sink.slot();
+            if (!self().quickToken(text, length_, plainBits_, hash_)) return;
+            general_ = false;
+            bool marked = false;
+            if (plainVerdict ? rd_isPlainWord(text, plainBits_, length_) : rd_isWord(text, marked))
+                sink.commit(length_, marked, page, hash_);
+        }
     }
 
     int tokenHash(const char* token) const override {
-        return general_ ? -1 : rd_plainHash(token, length_);
+        if (general_) return -1;
+        return hash_ >= 0 ? hash_ : rd_plainHash(token, length_);
     }
 
   protected:
+    // What a stream's own quickWords leaves as the quick token's last call
+    // would have: `length` that of the last token tried, `bits` and `hash`
+    // those of the last one taken, if any was.
+    void quickWordsDone(int length, bool taken, unsigned char bits, int hash) {
+        length_ = length;
+        if (!taken) return;
+        general_ = false;
+        plainBits_ = bits;
+        hash_ = hash;
+    }
+
+    // Room a token leaves at the end of its buffer, for a character the
+    // general loop stores in several bytes, and so the most a token of
+    // RD_BUFLEN bytes is cut to before it ends.
+    static constexpr int STOREROOM = 6;
+    static constexpr int CUTLIMIT = RD_BUFLEN - STOREROOM;
+
     unsigned char plainBits_ = 0; // what the plain runs learnt of the token being cut
 
   private:
     Stream& self() { return static_cast<Stream&>(*this); }
+
+    // The token at the scan position through the general loops: its length
+    // when it is an index word, 0 at the end of the text, -1 when reading
+    // goes on. Out of the quick token's way.
+    [[gnu::noinline]] int generalToken(char* token, int16_t& start, bool& marked) {
+        skipWhite();
+        start = page;
+        if (cutToken(token, RD_BUFLEN)) return -1;
+        if (token[0] == '\0') return 0;
+        return isWord(token, marked) ? length_ : -1;
+    }
 
     // Cuts the token at the scan position into `buffer`. The plain run is
     // tried before look: at a character both begin alike, and at anything
@@ -83,7 +140,8 @@ template <class Stream> class WordScan : public Document {
         int i = 0;
         plainBits_ = 0;
         general_ = false;
-        const int limit = buflen - 6;
+        hash_ = -1;
+        const int limit = buflen - STOREROOM;
         char held[2 * 6]; // a kept comma and a separator, not yet stored
         int heldLength = 0;
         bool heldSeparator = false; // `held` ends in a separator
@@ -139,6 +197,7 @@ template <class Stream> class WordScan : public Document {
 
     bool general_ = false; // a character was stored outside the plain runs
     int length_ = 0;       // of the token cut
+    int hash_ = -1;        // its cd_hash, when the quick token computed it
 };
 
 } // namespace vorlex

@@ -172,9 +172,10 @@ const PageRef* lowerBound(const PageRef* first, const PageRef* last, int chapter
 
 void PageList::reserve(size_t count) {
     if (count <= room_) return;
-    // Doubling keeps appending linear; a list that cannot be counted in
-    // 32 bits cannot be held either.
-    size_t room = room_ < 3 ? 3 : static_cast<size_t>(room_) * 2;
+    // Growing by half keeps appending linear and leaves less room unused
+    // than doubling; a list that cannot be counted in 32 bits cannot be
+    // held either.
+    size_t room = room_ < 3 ? 3 : static_cast<size_t>(room_) + room_ / 2;
     if (room < count) room = count;
     if (room > UINT32_MAX) room = UINT32_MAX;
     PageRef* refs = count <= UINT32_MAX ? new (std::nothrow) PageRef[room] : nullptr;
@@ -195,9 +196,8 @@ void PageList::insert(size_t at, int chapter, int16_t page) {
     ++count_;
 }
 
-void PageList::add(int chapter, int page) {
+void PageList::addOther(int chapter, int page) {
     const int16_t p = static_cast<int16_t>(page);
-    if (count_ != 0 && samePair(last_, chapter, p)) return;
     if (count_ == 0 || pairBefore(last_, chapter, p)) {
         insert(count_, chapter, p);
         return;

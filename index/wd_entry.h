@@ -79,11 +79,13 @@ class EntryOutput {
     ~EntryOutput() = default;
 };
 
-// One page reference.
-struct PageRef {
+// One page reference. The lists hold most of a run's memory: the references
+// lie packed, six bytes each.
+struct [[gnu::packed, gnu::aligned(2)]] PageRef {
     int chapter;  // 1 and up; kept whole beyond 255
     int16_t page; // wraps to 16 bits
 };
+static_assert(sizeof(PageRef) == 6);
 
 // The pages of an entry: (chapter, page) pairs, ascending, each at most once.
 // They are kept side by side in one array: pages arrive in reading order, so
@@ -96,7 +98,22 @@ class PageList {
     PageList(const PageList&) = delete;
     PageList& operator=(const PageList&) = delete;
 
-    void add(int chapter, int page);
+    void add(int chapter, int page) {
+        // A word met again on the page it was last met on, by far the most
+        // common add, and one met on a later page while the list has room,
+        // are decided here.
+        const int16_t p = static_cast<int16_t>(page);
+        if (count_ != 0) {
+            if (last_.chapter == chapter && last_.page == p) return;
+            const bool later = last_.chapter < chapter || (last_.chapter == chapter && last_.page < p);
+            if (later && count_ < room_) {
+                last_ = PageRef{chapter, p};
+                refs_[count_++] = last_;
+                return;
+            }
+        }
+        addOther(chapter, page);
+    }
     void add(const PageList& other);
     // Writes the list into an index document from `column`, breaking the
     // line before a reference that would end past `margin`. 1, or 0 when a
@@ -112,6 +129,7 @@ class PageList {
     // Room for at least `count` references, keeping those held.
     void reserve(size_t count);
     void insert(size_t at, int chapter, int16_t page);
+    void addOther(int chapter, int page);
 
     PageRef* refs_ = nullptr;
     uint32_t count_ = 0;

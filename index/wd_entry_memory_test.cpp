@@ -40,7 +40,7 @@ TEST(OutOfMemory, EachAllocationHasItsReport) {
          "\\[PageList::add\\] VORLEX ERROR: Out of memory\\."},
         {"table slots", 1, [] { HashTable t(10, cd_hash); },
          "\\[HashTable::HashTable\\] VORLEX ERROR: Out of memory\\."},
-        {"queue ring", 1, [] { WordQueue q(6); },
+        {"queue ring", 1, [] { WordQueue q(MAXPHRASELEN + 1); }, // a phrase's is held inline
          "\\[WordQueue::WordQueue\\] VORLEX ERROR: Out of memory\\."},
         {"phrase entry", 0,
          [] {

@@ -3,18 +3,23 @@
 #include "index/cd_driver.h"
 #include "index/ms_messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace vorlex {
 
-WordQueue::WordQueue(int size) : size(size > 0 ? size : 1), items(nullptr), head(0), count(0) {
-    items = new (std::nothrow) Word*[this->size]();
-    if (!items) error("WordQueue::WordQueue", ms_memoryError, nullptr);
+WordQueue::WordQueue(int size) : size(size > 0 ? size : 1), items(held_), head(0), count(0) {
+    if (this->size > MAXPHRASELEN) {
+        items = new (std::nothrow) Word*[this->size]();
+        if (!items) error("WordQueue::WordQueue", ms_memoryError, nullptr);
+    } else {
+        std::fill(held_, held_ + MAXPHRASELEN, nullptr);
+    }
 }
 
 WordQueue::~WordQueue() {
-    delete[] items;
+    if (items != held_) delete[] items;
 }
 
 Word* WordQueue::add(Word* word) {

@@ -41,6 +41,7 @@ class WordQueue {
   private:
     int size;
     Word** items;
+    Word* held_[MAXPHRASELEN]; // the ring of a queue no longer than a phrase
     int head;
     int count;
 };

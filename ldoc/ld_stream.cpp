@@ -30,6 +30,9 @@ constexpr unsigned char PC_MASK = 3; // the PlainClass of a plainStep entry
 
 struct LineTables {
     unsigned char escape[256] = {};
+    // The QuickClass of a row byte (a hyphen QS_OTHER: it may join the row
+    // to the next) and its WordBits.
+    unsigned char quick[256] = {};
     // The PlainClass of a row byte in an alphabetic font (a NUL reads as a
     // blank) and its WordBits above the two bits of the class.
     unsigned char step[256] = {};
@@ -51,11 +54,20 @@ struct LineTables {
             step[c] = static_cast<unsigned char>(
                 (c == 0 ? static_cast<unsigned char>(PC_ENDS) : tables.plainClass[c]) |
                 tables.wordBits[c] << PLAINSTEP_SHIFT);
+        for (int c = 0; c < 256; ++c)
+            quick[c] = static_cast<unsigned char>(
+                ((step[c] & PC_MASK) == PC_PLAIN && c != '-' ? QS_PLAIN
+                 : (step[c] & PC_MASK) == PC_ENDS            ? QS_ENDS
+                 : c == ','                                  ? QS_COMMA
+                                                             : QS_OTHER) |
+                tables.wordBits[c] << QS_SHIFT);
     }
 };
 const LineTables lineTables;
 
 } // namespace
+
+const unsigned char* const ld_quickSteps = lineTables.quick;
 
 bool LdDocument::readLine() {
     if (next_ == end_ && !fi->takeBlock(next_, end_)) {

@@ -14,10 +14,15 @@
 #include <string_view>
 
 #include "index/rd_words.h"
+#include "screen/ft_fonts.h"
 
 class TextInput;
 
 namespace vorlex {
+
+// The quick steps (rd_scan.h) of row bytes; a hyphen is QS_OTHER, as it may
+// join its row to the next.
+extern const unsigned char* const ld_quickSteps;
 
 class LdDocument final : public WordScan<LdDocument> {
   public:
@@ -58,6 +63,110 @@ class LdDocument final : public WordScan<LdDocument> {
     bool skipSeparatorRun();
     int plainRun(char* buffer, int& i, int limit);
     void storeChar(char* buffer, int& i, int c);
+    // In an alphabetic font, a row's blanks and separators are what look
+    // and eat pass one byte at a time, and its plain characters what
+    // plainRun copies; the row's end is a blank, eaten by reading the next
+    // row. A token is taken only when it ends at a blank or separator of
+    // its row (or the row's end) before the cut limit.
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
+        if (!fastPaths || !ft_isAlphaFont(font) || !quickSeparators()) return false;
+        const unsigned char* quick = ld_quickSteps;
+        const unsigned char* const r = row_;
+        const unsigned char* const rowEnd = r + length_;
+        const unsigned char* p = r + col;
+        const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+        char* out = buffer;
+        unsigned char b = 0;
+        uint32_t h = 0;
+        for (;;) {
+            p = rd_copyPlain(p, stop, quick, out, b, h);
+            // A hyphen is plain unless it joins the row to the next.
+            if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
+            *out++ = '-';
+            b |= quick[*p];
+            h = cd_hashStep(h, *p++);
+        }
+        length = static_cast<int>(out - buffer);
+        if (length == 0 || (p < rowEnd && (p == stop || !endsQuickToken(p, rowEnd))))
+            return false;
+        *out = '\0';
+        bits = static_cast<unsigned char>(b >> QS_SHIFT);
+        hash = rd_copiedHash(h, buffer, length);
+        col = static_cast<size_t>(p - r);
+        return true;
+    }
+
+    // WordScan::quickWords with the row's bytes and the token's state held
+    // in locals from one token to the next (a token's bytes are stored
+    // through a char pointer, which could be any member): each token
+    // decided as quickToken decides it, the same state after.
+    template <class Sink> void quickWords(Sink& sink) {
+        if (!fastPaths || !ft_isAlphaFont(STANDARD_FONT)) {
+            WordScan::quickWords(sink);
+            return;
+        }
+        const unsigned char* const quick = ld_quickSteps;
+        int length = 0;
+        unsigned char bits = 0;
+        int hash = -1;
+        bool taken = false;
+        // Row by row; reading the next row changes no font. The batch is
+        // given room for every word of the row first, so that it does not
+        // fail to grow with the scan position in locals; a longer row's
+        // words go the general way.
+        while (!ended_ && !sink.full() && ft_isAlphaFont(font)) {
+            if (length_ - col > QUICKROW) {
+                quickWordsDone(length, taken, bits, hash);
+                WordScan::quickWords(sink);
+                return;
+            }
+            sink.roomFor(length_ - col);
+            const unsigned char* const r = row_;
+            const unsigned char* const rowEnd = r + length_;
+            const unsigned char* p = r + col;
+            for (;;) {
+                while (p < rowEnd && rd_quickSeparator(quick[*p]))
+                    ++p;
+                if (p == rowEnd) break; // on to the next row
+                const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
+                char* const buffer = sink.slot();
+                char* out = buffer;
+                unsigned char b = 0;
+                uint32_t h = 0;
+                const unsigned char* q = p;
+                for (;;) {
+                    q = rd_copyPlain(q, stop, quick, out, b, h);
+                    if (q == stop || *q != '-' || joinsNextRow(static_cast<size_t>(q - r))) break;
+                    *out++ = '-';
+                    b |= quick[*q];
+                    h = cd_hashStep(h, *q++);
+                }
+                length = static_cast<int>(out - buffer);
+                if (length == 0 || (q < rowEnd && (q == stop || !endsQuickToken(q, rowEnd)))) {
+                    col = static_cast<size_t>(p - r);
+                    quickWordsDone(length, taken, bits, hash);
+                    return;
+                }
+                *out = '\0';
+                bits = static_cast<unsigned char>(b >> QS_SHIFT);
+                hash = rd_copiedHash(h, buffer, length);
+                taken = true;
+                p = q;
+                if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
+                if (sink.full()) {
+                    col = static_cast<size_t>(p - r);
+                    quickWordsDone(length, taken, bits, hash);
+                    return;
+                }
+            }
+            col = length_;
+            getrow();
+        }
+        quickWordsDone(length, taken, bits, hash);
+    }
+
+    // The longest rest of a row quickWords cuts in one go.
+    static constexpr size_t QUICKROW = 4096;
 
     // Off, the word-level operations take every character through look and
     // eat; the tokens are the same, and tests compare the two.
@@ -78,6 +187,28 @@ class LdDocument final : public WordScan<LdDocument> {
     bool declareFont();
     void beginText();
     void end();
+    // Passes the blanks and separators before a quick token, row after row:
+    // false when the text ends first.
+    bool quickSeparators() {
+        const unsigned char* quick = ld_quickSteps;
+        for (;;) {
+            if (ended_) return false;
+            const unsigned char* r = row_;
+            const size_t n = length_;
+            size_t at = col;
+            while (at < n && rd_quickSeparator(quick[r[at]]))
+                ++at;
+            col = at;
+            if (at < n) return true;
+            getrow();
+        }
+    }
+    // A separator of the row that ends the token before it, read in an
+    // alphabetic font.
+    bool endsQuickToken(const unsigned char* p, const unsigned char* rowEnd) const {
+        const unsigned char kind = ld_quickSteps[*p] & QS_MASK;
+        return kind == QS_ENDS || (kind == QS_COMMA && rd_commaEnds(p + 1, rowEnd, ld_quickSteps));
+    }
     bool joinsNextRow(size_t at) const {
         return at + 2 < length_ && row_[at + 1] == '\\' && row_[at + 2] == 'A';
     }

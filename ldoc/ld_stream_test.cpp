@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "index/cd_build.h"
+#include "index/rd_batch.h"
 #include "index/wd_entry.h"
 #include "platform/tx_text.h"
 #include "screen/dr_collate.h"
@@ -20,6 +23,9 @@ namespace {
 
 const char HEADER[] = "\\1qm test\n\\U1STANDARD\n\\U3GREEK\n\\U6SYMBOL\n";
 const std::string SEP = "\\6~\\1";
+// Position 6 an alphabetic font: the tie's font is then an alphabetic one,
+// where a "~" is a separator.
+const char ALPHA6_HEADER[] = "\\1qm test\n\\U1STANDARD\n\\U3GREEK\n\\U6ITALIC\n";
 
 class LineStream : public ::testing::Test {
   protected:
@@ -240,7 +246,8 @@ std::string randomRows(std::mt19937& rng) {
                                   "\\2",       "\\6~\\1", "\\\\", "\\ ",  "\\[",   "\\^",  "\\@",
                                   "\\,",       "\\A",     "\\B",  "\\Nq", "\\]r",  "\\Fs", "\\q",
                                   "\f",        "\\\f",    "-\\A", "\\",   "12",    "3-4",  "e2e",
-                                  "\xe9t\xe9", "'",       "\\-",  "\\+",  "co-op", "\\5",  "\\!"};
+                                  "\xe9t\xe9", "'",       "\\-",  "\\+",  "co-op", "\\5",  "\\!",
+                                  "\\6a,~b\\1", "c,\\6~",  "d,"};
     std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 30), kind(0, 9);
     std::string rows;
@@ -251,17 +258,39 @@ std::string randomRows(std::mt19937& rng) {
         for (int n = length(rng); n > 0; --n)
             rows += pieces[piece(rng)];
         if (k == 2) rows += std::string(250, 'q'); // past the token's room
+        if (k == 3 && length(rng) == 0)             // past what the fast paths cut at once
+            for (int n = 0; n < 1500; ++n)
+                rows += n % 50 == 49 ? "\\3x\\1 " : "ab ";
         if (kind(rng) == 0 && row > 1) rows += "\\=";
         rows += "\n";
     }
     return rows;
 }
 
+// A document's words cut into batches in turn, as the reading cuts them.
+class Batches final : public BatchSource {
+  public:
+    Batches(LdDocument& doc, size_t room) {
+        for (bool more = true; more;) {
+            batches_.emplace_back();
+            batches_.back().begin(doc);
+            more = batches_.back().fill(doc, room);
+        }
+    }
+    const TokenBatch* next() override {
+        return next_ < batches_.size() ? &batches_[next_++] : nullptr;
+    }
+
+  private:
+    std::deque<TokenBatch> batches_;
+    size_t next_ = 0;
+};
+
 TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 3000; ++round) {
-        const std::string file =
-            HEADER + std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") + randomRows(rng);
+        const std::string file = (round % 7 == 3 ? ALPHA6_HEADER : HEADER) +
+                                 std::string(round % 5 == 0 ? "\\U2BOLD\n" : "") + randomRows(rng);
         std::vector<std::string> results[2];
         for (int fast = 0; fast < 2; ++fast) {
             open(file);
@@ -282,6 +311,30 @@ TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
             out.push_back("end page " + std::to_string(doc.page));
         }
         ASSERT_EQ(results[1], results[0]) << file;
+        // The fast paths' words cut into batches, as the collection replays
+        // them: in one batch, in batches of a token and in small ones.
+        std::vector<std::string> general;
+        for (const std::string& t : results[0])
+            general.push_back(t.rfind("end", 0) == 0 ? t : t.substr(0, t.size() - 1));
+        for (size_t room : {size_t(SIZE_MAX), size_t(1), size_t(64)}) {
+            open(file);
+            Batches batches(doc, room);
+            TokenReplay replay(batches, 1, doc.page);
+            std::vector<std::string> replayed;
+            char token[RD_BUFLEN];
+            int16_t start;
+            bool marked;
+            while (replay.readToken(token, start, marked)) {
+                replayed.push_back(std::string(token) + "@" + std::to_string(start) +
+                                   (marked ? "m" : ""));
+                const int hash = replay.tokenHash(token);
+                if (hash >= 0) {
+                    ASSERT_EQ(hash, cd_hash(token)) << token;
+                }
+            }
+            replayed.push_back("end page " + std::to_string(replay.page));
+            ASSERT_EQ(replayed, general) << file << " room " << room;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // make it fail. The real allocator (the sanitizer's, in that build) does the
 // work.
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,10 +32,24 @@ void resolve() {
 long failAt = 0;
 long* counter = nullptr;
 bool injected = false;
+pthread_t armer; // the thread that armed the faults
+
+// The program may read ahead on a thread of its own, whose calls are
+// counted with the others. Under the address sanitizer, though, a thread's
+// start allocates through this allocator from inside the sanitizer's
+// runtime, which cannot bear a failure: there only the thread that armed
+// the faults meets them.
+bool counted() {
+#if defined(__SANITIZE_ADDRESS__)
+    return pthread_equal(pthread_self(), armer);
+#else
+    return true;
+#endif
+}
 
 bool refused() {
-    if (!counter) return false;
-    if (++*counter != failAt) return false;
+    if (!counter || !counted()) return false;
+    if (__atomic_add_fetch(counter, 1, __ATOMIC_RELAXED) != failAt) return false;
     injected = true;
     errno = ENOMEM;
     return true;
@@ -47,6 +62,7 @@ namespace faults {
 void failAllocation(long n, long* count) {
     failAt = n;
     counter = count;
+    armer = pthread_self();
     if (counter) *counter = 0;
     injected = false;
 }

@@ -1,0 +1,180 @@
+// Tokens cut ahead of the collection. A scanner of a text without boxes (a
+// structured paragraph read from its bytes, a stretch of a line-format
+// document) cuts its index words into a TokenBatch, with everything its
+// readToken told of each: length, start page, escape byte, hash. The
+// collection reads them back through a TokenReplay, batch after batch, as
+// it would have read them from the scanner: in the same order, the same
+// words on the same pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "index/rd_scan.h"
+
+namespace vorlex {
+
+// An allocator whose elements are left as they come when a vector grows:
+// a batch reads only what it wrote.
+template <class T> struct UninitAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+class TokenBatch {
+  public:
+    // Empties the batch; the pages of the tokens it takes next count from
+    // the scanner's page now.
+    template <class Scanner> void begin(const Scanner& doc) {
+        used_ = 0;
+        firstPage_ = doc.page;
+        endPage_ = doc.page;
+    }
+    // Cuts index words from `doc` until its text ends (false) or the batch
+    // holds at least `room` bytes (true): its quick words a run at a time,
+    // each other word as readToken gives it.
+    template <class Scanner> bool fill(Scanner& doc, size_t room) {
+        room_ = room;
+        for (;;) {
+            doc.quickWords(*this);
+            endPage_ = doc.page;
+            if (full()) return true;
+            char* text = slot();
+            int16_t start;
+            bool marked;
+            const int length = doc.readToken(text, start, marked);
+            endPage_ = doc.page;
+            if (length == 0) return false;
+            commit(length, marked, start, doc.tokenHash(text));
+        }
+    }
+
+    // What a scanner's quickWords cuts into: room for a token's text, and
+    // the record of a word cut there.
+    bool full() const { return used_ >= room_; }
+    char* slot() {
+        reserve(used_ + HEADER + RD_BUFLEN);
+        return reinterpret_cast<char*>(bytes_.data() + used_ + HEADER);
+    }
+    void commit(int length, bool marked, int16_t start, int hash) {
+        unsigned char* r = bytes_.data() + used_;
+        const uint16_t delta = static_cast<uint16_t>(start - firstPage_);
+        r[0] = static_cast<unsigned char>(length);
+        r[1] = marked ? 1 : 0;
+        r[2] = static_cast<unsigned char>(delta);
+        r[3] = static_cast<unsigned char>(delta >> 8);
+        r[4] = static_cast<unsigned char>(hash);
+        r[5] = static_cast<unsigned char>(hash >> 8);
+        used_ += HEADER + static_cast<size_t>(length) + 1;
+    }
+    size_t size() const { return used_; }
+    // Room for every word cut from the next `input` bytes of a text, and
+    // the slot after them: slot() then takes no more storage.
+    void roomFor(size_t input) {
+        reserve(used_ + (input / 2 + 1) * (HEADER + 1) + input + HEADER + RD_BUFLEN);
+    }
+
+  private:
+    friend class TokenReplay;
+    // A record: length, escape byte, start page from the first page (two
+    // bytes), hash (two bytes, all ones for none), the text and its
+    // terminator.
+    static constexpr size_t HEADER = 6;
+
+    void reserve(size_t bytes) {
+        if (bytes > bytes_.size()) bytes_.resize(bytes < 2 * bytes_.size() ? 2 * bytes_.size() : bytes);
+    }
+
+    std::vector<unsigned char, UninitAllocator<unsigned char>> bytes_;
+    size_t used_ = 0;
+    size_t room_ = 0; // of the fill going on
+    int16_t firstPage_ = 0;
+    int16_t endPage_ = 0; // the scanner's page once the batch was cut
+};
+
+// Where a replay finds its batches, in order.
+class BatchSource {
+  public:
+    // The next batch, or null at the end of the text.
+    virtual const TokenBatch* next() = 0;
+
+  protected:
+    ~BatchSource() = default;
+};
+
+// A source of one batch.
+class OneBatch final : public BatchSource {
+  public:
+    explicit OneBatch(const TokenBatch& batch) : batch_(&batch) {}
+    const TokenBatch* next() override {
+        const TokenBatch* b = batch_;
+        batch_ = nullptr;
+        return b;
+    }
+
+  private:
+    const TokenBatch* batch_;
+};
+
+// The collection's view of batches: what the scanner's word-level reads
+// gave (rd_scan.h), but for boxes, which a batched text holds none of.
+class TokenReplay {
+  public:
+    // The tokens' pages are read `shift` pages on from those recorded (a
+    // text cut from page 0 for one that starts on page `shift`).
+    TokenReplay(BatchSource& source, int chapterNumber, int16_t firstPage, int16_t shift = 0)
+        : chapter(chapterNumber), page(firstPage), source_(source), shift_(shift) {}
+
+    int chapter;
+    int16_t page; // the scanner's page: once the text ended, where it ended
+
+    int readToken(char* token, int16_t& start, bool& marked) {
+        int length;
+        const char* text = nextText(start, marked, length);
+        if (text) std::memcpy(token, text, static_cast<size_t>(length) + 1);
+        return text ? length : 0;
+    }
+    // The same without the copy: the token's text where the batch keeps it,
+    // valid until the next read; null at the end.
+    const char* nextText(int16_t& start, bool& marked, int& length) {
+        if (at_ == end_ && !nextBatch()) return nullptr;
+        const unsigned char* r = at_;
+        length = r[0];
+        marked = r[1] != 0;
+        start = static_cast<int16_t>(base_ + (r[2] | r[3] << 8));
+        hash_ = static_cast<int16_t>(r[4] | r[5] << 8);
+        at_ = r + TokenBatch::HEADER + length + 1;
+        return reinterpret_cast<const char*>(r + TokenBatch::HEADER);
+    }
+    int tokenHash(const char*) const { return hash_; }
+    Word* read(); // Document::read
+
+    bool atBox() const { return false; }
+    bool holdsBox() const { return false; }
+    int eachCell(CellScan&) { return 1; }
+    void eat() {}
+
+  private:
+    bool nextBatch();
+
+    BatchSource& source_;
+    int16_t shift_;
+    const unsigned char* at_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    int16_t base_ = 0;
+    int hash_ = -1;
+};
+
+} // namespace vorlex

@@ -1,0 +1,177 @@
+// The fast path of structured-format reading: a paragraph scanned straight
+// from the input bytes, without building its tree.
+//
+// `rd_framePar` first finds where the paragraph ends, walking its bytes as
+// the tree reader (sd_readPar) would consume them. Inside boxes and notes
+// it only counts parentheses, which agrees with the tree reader's nested
+// group readers unless a tag holds an opening parenthesis, or an E or
+// MCELL group takes a parenthesis or backslash as its character: such a
+// paragraph, or one whose bytes end first, is left to the tree reader.
+//
+// A paragraph whose run holds no box is then scanned by SdBytesDocument,
+// which presents the run's bytes as the character stream SdDocument
+// presents the run's tree: the same characters in the same fonts, the same
+// page ends, notes and other groups passed over. So the shared word-level
+// operations cut the same tokens from either.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "index/rd_words.h"
+#include "screen/ft_fonts.h"
+
+namespace vorlex {
+
+// What framing made of the bytes of a paragraph whose PAR tag was read.
+enum class FrameKind {
+    Plain,   // complete, its run holds no box: SdBytesDocument reads it
+    Box,     // complete, its run holds a box: the tree reader reads it
+    More,    // the bytes end inside the paragraph
+    General, // only the tree reader knows where it ends
+};
+
+struct ParFrame {
+    FrameKind kind = FrameKind::More;
+    size_t end = 0;      // the paragraph's bytes, its closing parenthesis included
+    size_t runBegin = 0; // its run: the bytes inside the first T group
+    size_t runEnd = 0;
+    // The run holds an element (anything but font groups): the tree's run
+    // does not begin with its end, and the paragraph is scanned.
+    bool scanned = false;
+};
+
+// What framing learnt of the last paragraph's groups before its run: the
+// paragraphs of a document mostly open with the same bytes.
+class FrameMemo {
+  public:
+    // The length of the bytes before the run when `bytes` (n of them) open
+    // as the paragraph remembered does; else 0.
+    size_t runBegin(const unsigned char* bytes, size_t n) const {
+        const size_t k = head_.size();
+        return k != 0 && n >= k && std::memcmp(bytes, head_.data(), k) == 0 ? k : 0;
+    }
+    void remember(const unsigned char* bytes, size_t runBegin) {
+        head_.assign(reinterpret_cast<const char*>(bytes), runBegin);
+    }
+
+  private:
+    std::string head_; // the bytes before the run, its T tag's blank included
+};
+
+// Frames the paragraph at the start of `bytes` (n of them), read just after
+// its PAR tag. With a memo, the paragraph's groups before its run are passed
+// at once when they are the same bytes as the last paragraph's; framing
+// walks only the bytes before the run to find where it begins, so the same
+// bytes give the same beginning.
+ParFrame rd_framePar(const unsigned char* bytes, size_t n, FrameMemo* memo = nullptr);
+
+// The quick steps (rd_scan.h) of a run's bytes taken as characters.
+extern const unsigned char* const rd_runQuickSteps;
+
+class SdBytesDocument final : public WordScan<SdBytesDocument> {
+  public:
+    // Sets the run to scan, from its start in the standard font: the bytes
+    // of a Plain frame's run, which stay valid while it is scanned.
+    void scan(const unsigned char* run, size_t length);
+
+    int look() override; // the current character, or -1 at the end
+    void eat() override;
+
+    // The stream's fast paths and encoding (rd_words.h).
+    bool skipSeparatorRun();
+    int plainRun(char* buffer, int& i, int limit);
+    void storeChar(char* buffer, int& i, int c);
+    // Between two groups every character is in the run's font.
+    bool quickToken(char* buffer, int& length, unsigned char& bits, int& hash) {
+        const char f = runFontChar_;
+        if (!ft_isAlphaFont(f)) return false;
+        const unsigned char* quick = rd_runQuickSteps;
+        const unsigned char* const d = d_;
+        const unsigned char* const end = d + end_;
+        const unsigned char* p = d + at_;
+        while (p < end && rd_quickSeparator(quick[*p]))
+            ++p;
+        if (p > d + at_) font = f;
+        at_ = static_cast<size_t>(p - d);
+        const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+        char* out = buffer;
+        unsigned char b = 0;
+        uint32_t h = 0;
+        p = rd_copyPlain(p, stop, quick, out, b, h);
+        length = static_cast<int>(out - buffer);
+        // Stopped by the cut limit, the token is the general loop's; at the
+        // run's end, look ends it as a separator would.
+        if (length == 0 || (p == stop && stop != end)) return false;
+        if (p != end && (quick[*p] & QS_MASK) != QS_ENDS &&
+            ((quick[*p] & QS_MASK) != QS_COMMA || !rd_commaEnds(p + 1, end, quick)))
+            return false;
+        *out = '\0';
+        bits = static_cast<unsigned char>(b >> QS_SHIFT);
+        hash = rd_copiedHash(h, buffer, length);
+        font = f;
+        at_ = static_cast<size_t>(p - d);
+        return true;
+    }
+
+    // WordScan::quickWords with the scan's state held in locals from one
+    // token to the next (a token's bytes are stored through a char pointer,
+    // which could be any member): the same tokens, the same state after.
+    template <class Sink> void quickWords(Sink& sink) {
+        const char f = runFontChar_;
+        if (!ft_isAlphaFont(f) || !ft_isAlphaFont(STANDARD_FONT)) {
+            WordScan::quickWords(sink);
+            return;
+        }
+        const unsigned char* const quick = rd_runQuickSteps;
+        const unsigned char* const d = d_;
+        const unsigned char* const end = d + end_;
+        const unsigned char* p = d + at_;
+        const unsigned char* const first = p;
+        const int16_t start = page;
+        int length = 0;
+        unsigned char bits = 0;
+        int hash = -1;
+        bool taken = false;
+        while (!sink.full()) {
+            while (p < end && rd_quickSeparator(quick[*p]))
+                ++p;
+            char* const buffer = sink.slot();
+            const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+            char* out = buffer;
+            unsigned char b = 0;
+            uint32_t h = 0;
+            const unsigned char* const q = rd_copyPlain(p, stop, quick, out, b, h);
+            length = static_cast<int>(out - buffer);
+            // As quickToken decides it.
+            if (length == 0 || (q == stop && stop != end)) break;
+            if (q != end && (quick[*q] & QS_MASK) != QS_ENDS &&
+                ((quick[*q] & QS_MASK) != QS_COMMA || !rd_commaEnds(q + 1, end, quick)))
+                break;
+            *out = '\0';
+            bits = static_cast<unsigned char>(b >> QS_SHIFT);
+            hash = rd_copiedHash(h, buffer, length);
+            taken = true;
+            p = q;
+            if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, start, hash);
+        }
+        if (p > first) font = f;
+        at_ = static_cast<size_t>(p - d);
+        quickWordsDone(length, taken, bits, hash);
+    }
+
+  private:
+    // Passes the group opening at the scan position, as its element in the
+    // tree is passed: a font group sets the run's font, a page end counts.
+    void passGroup();
+    void setRunFont(int number);
+
+    const unsigned char* d_ = nullptr;
+    size_t at_ = 0;
+    size_t end_ = 0;
+    int runFont_ = 1;              // the number the run's last font group set
+    char runFontChar_ = STANDARD_FONT; // its position character
+};
+
+} // namespace vorlex
