@@ -14,8 +14,8 @@
 #include "numberer/nb_build.h"
 #include "numberer/nb_main.h"
 #include "numberer/nb_run.h"
-#include "sdoc/sd_read.h"
 #include "numberer/nb_test_shortcuts.h"
+#include "sdoc/sd_read.h"
 #include "tests/e2e_support.h"
 
 namespace tallix {
@@ -160,7 +160,7 @@ class StructuredBook {
 
     std::string document() {
         std::string s = "(QUILLMARK 4)\n";
-        s += pick(8) ? "(FONT 1 STANDARD 2 COUNTER 3 ITALIC)\n"
+        s += pick(8)   ? "(FONT 1 STANDARD 2 COUNTER 3 ITALIC)\n"
              : pick(2) ? "(FONT 1 STANDARD 3 COUNTER 2 ITALIC)\n"
                        : "(FONT 1 STANDARD 2 counter)\n";
         s += pick(2) ? "(DOC (PGSTART " + std::to_string(pick(9)) + "))\n" : "(DOC )\n";
@@ -179,7 +179,8 @@ class StructuredBook {
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
     std::string block(int pars) {
-        std::string s = "(BLOCK (NPARS " + std::to_string(pars + pick(3) - 1) + ")\n";
+        std::string s = "(BLOCK (NPARS ";
+        (s += std::to_string(pars + pick(3) - 1)) += ")\n";
         for (int i = 0; i < pars; ++i)
             s += paragraph();
         return s + ")";
@@ -292,8 +293,10 @@ class StructuredBook {
         // Mostly a blank between tokens: variables that touch read as one,
         // and digits right after a variable as its old number, which often
         // ends the run.
-        for (int i = 0, n = pick(8); i < n; ++i)
-            s += (i > 0 && (big_ || pick(8) != 0) ? " " : "") + token();
+        for (int i = 0, n = pick(8); i < n; ++i) {
+            if (i > 0 && (big_ || pick(8) != 0)) s += ' ';
+            s += token();
+        }
         s += ")";
         if (pick(30) == 0) s += "\n(X tail)";
         return s + ")\n";
@@ -309,7 +312,8 @@ class StructuredBook {
     // A few bytes replaced, inserted or removed: broken groups, stray
     // escapes and line ends among them.
     void damage(std::string& s) {
-        static const char bytes[] = {'(', ')', '\\', '\n', ' ', 'F', '2', 'E', 'S', 'T', 0, 1, '\r', 26};
+        static const char bytes[] = {'(', ')', '\\', '\n', ' ', 'F',  '2',
+                                     'E', 'S', 'T',  0,    1,   '\r', 26};
         for (int i = 0, n = 1 + pick(4); i < n && !s.empty(); ++i) {
             const size_t at = size_t(pick(int(s.size())));
             const char c = bytes[pick(int(sizeof bytes))];
@@ -333,7 +337,8 @@ class StructuredBook {
 };
 
 TEST(StructuredShortcuts, GiveWhatTheGeneralPathGivesOnSoundAndDamagedBooks) {
-    nbtest::expectShortcutsChangeNothing<StructuredBook>("tallix", tallixBuild, structuredShortcuts, 160);
+    nbtest::expectShortcutsChangeNothing<StructuredBook>("tallix", tallixBuild, structuredShortcuts,
+                                                         160);
 }
 
 } // namespace

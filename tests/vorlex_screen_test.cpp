@@ -64,7 +64,8 @@ class Book {
 };
 
 std::string vorlex3Env() {
-    return std::string("QMKFILES=") + QT_BIN_DIR;
+    std::string env = "QMKFILES=";
+    return env.append(QT_BIN_DIR);
 }
 
 class Screen : public ::testing::TestWithParam<const char*> {
