@@ -252,7 +252,6 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
 
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> moment(0, duration);
     std::set<std::string> names;
     for (const auto& [name, bytes] : book.before)
         names.insert(name);
@@ -261,12 +260,15 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
     int killed = 0, finished = 0, leftovers = 0;
     for (int trial = 0; trial < TRIALS && !HasFailure(); ++trial) {
         writeAll(dir, book.before);
-        const double at = moment(rng);
+        // A run that ended before its kill was faster than those measured:
+        // its time is the new bound, so most trials still meet a live run.
+        const double at = std::uniform_real_distribution<double>(0, duration)(rng);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial) +
                      ", killed after " + std::to_string(at) + " s");
         Ending ending = runKilled(book, dir, at);
         ASSERT_TRUE(ending.killed || ending.exitCode == 0) << ending.exitCode;
         ++(ending.killed ? killed : finished);
+        if (!ending.killed) duration = std::min(duration, ending.seconds);
         const Files now = filesIn(dir);
         bool left = false;
         for (const auto& [name, bytes] : now) {
