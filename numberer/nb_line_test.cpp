@@ -44,7 +44,7 @@ class LineBook {
         for (int i = 0; i < groups; ++i)
             s += group();
         if (pick(4) == 0) s += row(true); // no line feed at the end
-        if (pick(6) == 0) s = crlf(s);
+        if (pick(6) == 0) s = nbtest::withCrLf(s);
         if (pick(3) == 0) damage(s);
         return s;
     }
@@ -173,34 +173,12 @@ class LineBook {
             s += "\\-" + row(false) + "\n";
         return s;
     }
-    static std::string crlf(const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            if (c == '\n') out += '\r';
-            out += c;
-        }
-        return out;
-    }
     // A few bytes replaced, inserted or removed: broken escapes, stray line
     // ends, form feeds, carriage returns and end-of-file marks among them.
     void damage(std::string& s) {
         static const char bytes[] = {'\\', '\\', '\n', '\f', '2', '-', '+', ' ', '=', 'E',
                                      ',',  'q',  '\r', 26,   0,   'U', '1', 'F', ']'};
-        for (int i = 0, n = 1 + pick(4); i < n && !s.empty(); ++i) {
-            const size_t at = size_t(pick(int(s.size())));
-            const char c = bytes[pick(int(sizeof bytes))];
-            switch (pick(3)) {
-            case 0:
-                s[at] = c;
-                break;
-            case 1:
-                s.insert(s.begin() + long(at), c);
-                break;
-            default:
-                s.erase(at, 1);
-                break;
-            }
-        }
+        nbtest::damage(s, std::string_view(bytes, sizeof bytes), rng_);
     }
 
     std::mt19937 rng_;

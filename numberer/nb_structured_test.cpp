@@ -170,7 +170,7 @@ class StructuredBook {
         if (pick(4) == 0 && !big_) s += "(HEADER " + block(2) + ")\n";
         s += "(MAIN " + block(big_ ? 1000 : 1 + pick(60)) + ")\n";
         if (pick(5) == 0) s += "(FOOTER " + block(1) + ")\n";
-        if (pick(6) == 0) s = crlf(s);
+        if (pick(6) == 0) s = nbtest::withCrLf(s);
         if (pick(3) == 0) damage(s);
         return s;
     }
@@ -301,34 +301,12 @@ class StructuredBook {
         if (pick(30) == 0) s += "\n(X tail)";
         return s + ")\n";
     }
-    static std::string crlf(const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            if (c == '\n') out += '\r';
-            out += c;
-        }
-        return out;
-    }
     // A few bytes replaced, inserted or removed: broken groups, stray
     // escapes and line ends among them.
     void damage(std::string& s) {
         static const char bytes[] = {'(', ')', '\\', '\n', ' ', 'F',  '2',
                                      'E', 'S', 'T',  0,    1,   '\r', 26};
-        for (int i = 0, n = 1 + pick(4); i < n && !s.empty(); ++i) {
-            const size_t at = size_t(pick(int(s.size())));
-            const char c = bytes[pick(int(sizeof bytes))];
-            switch (pick(3)) {
-            case 0:
-                s[at] = c;
-                break;
-            case 1:
-                s.insert(s.begin() + long(at), c);
-                break;
-            default:
-                s.erase(at, 1);
-                break;
-            }
-        }
+        nbtest::damage(s, std::string_view(bytes, sizeof bytes), rng_);
     }
 
     std::mt19937 rng_;

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,37 @@ namespace tallix {
 namespace nbtest {
 
 using Book = std::vector<std::pair<std::string, std::string>>;
+
+// The text with a carriage return before every line feed.
+inline std::string withCrLf(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A few bytes of `s` replaced, inserted or removed, each new one drawn
+// from `bytes`.
+inline void damage(std::string& s, std::string_view bytes, std::mt19937& rng) {
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int i = 0, n = 1 + pick(4); i < n && !s.empty(); ++i) {
+        const size_t at = size_t(pick(int(s.size())));
+        const char c = bytes[size_t(pick(int(bytes.size())))];
+        switch (pick(3)) {
+        case 0:
+            s[at] = c;
+            break;
+        case 1:
+            s.insert(s.begin() + long(at), c);
+            break;
+        default:
+            s.erase(at, 1);
+            break;
+        }
+    }
+}
 
 // Everything a run leaves: each file of its directory, its messages and
 // its exit code.
