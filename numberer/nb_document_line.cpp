@@ -183,35 +183,14 @@ size_t Document::takePlainRows(TextOutput* out, unsigned char font) {
     if (taken == 0) return 0;
     // What getGroup does for the first of them, and for each the count of
     // rows before the next group on the page.
-    rowsBefore_ += long(nrows_);
-    if (breaks_) {
-        page_ = static_cast<int16_t>(page_ + 1);
-        rowsBefore_ = 0;
-    }
+    startGroup();
     rowsBefore_ += long(taken);
-    breaks_ = false;
-    marks_ = 0;
-    nrows_ = 0;
-    mainRow_ = -1;
-    control_ = false;
-    lastSwitch_ = 0;
-    counterCell_ = false;
-    prefix_ = 0;
-    decoded_ = true;
     if (!header_) inBody_ = true;
     return taken;
 }
 
-bool Document::getGroup() {
-    RowMemory memory;
+void Document::startGroup() {
     rowsBefore_ += long(nrows_);
-    nrows_ = 0;
-    mainRow_ = -1;
-    control_ = false;
-    lastSwitch_ = 0;
-    counterCell_ = false;
-    prefix_ = 0;
-    decoded_ = true;
     // The page shown rises where the page counter stepped, with the group
     // after the one that ended the page.
     if (breaks_) {
@@ -220,6 +199,18 @@ bool Document::getGroup() {
     }
     breaks_ = false;
     marks_ = 0;
+    nrows_ = 0;
+    mainRow_ = -1;
+    control_ = false;
+    lastSwitch_ = 0;
+    counterCell_ = false;
+    prefix_ = 0;
+    decoded_ = true;
+}
+
+bool Document::getGroup() {
+    RowMemory memory;
+    startGroup();
     if (!pending_ && !readLine()) return false;
     pending_ = false;
     LineKind kind = lineKind(line_);
@@ -271,7 +262,7 @@ bool Document::nextEndsGroup(bool& eq) {
     const unsigned char *begin, *end;
     if (!in_.takeBlock(begin, end)) return false;
     in_.giveBack(begin, end);
-    if (end - begin < 2 || (begin[0] == '\\' && begin[1] == '-')) return false;
+    if (end - begin < 2 || startsLowerRow(begin)) return false;
     eq = begin[0] == '\\' && begin[1] == '=';
     return true;
 }

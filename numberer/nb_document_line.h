@@ -148,6 +148,9 @@ class Document {
     void decodeRows() const;
     void readRow(Row& row, const std::string& line, size_t from, unsigned char& font) const;
     [[noreturn]] void unreadable() const;
+    // Where every group starts from: the rows before it counted on its page,
+    // the page stepped where the one before ended it, no row taken yet.
+    void startGroup();
     // The group's page end, given whether a "\=" line follows it.
     void endGroup(bool eqFollows);
     bool nextEndsGroup(bool& eq);
