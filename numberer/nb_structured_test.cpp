@@ -319,6 +319,23 @@ TEST(StructuredShortcuts, GiveWhatTheGeneralPathGivesOnSoundAndDamagedBooks) {
                                                          160);
 }
 
+// A page end's line end copied before a variable that numbering removes:
+// the writer writes that line end only before a further element.
+TEST(StructuredShortcuts, ARestEmptiedAfterAPageEndGivesWhatTheGeneralPathGives) {
+    const nbtest::Book book = {{"CONFIG.NUM", "H - I . 1\nS H 1 . 2\nE S 1 . 1\n"},
+                               {"DOC.QMK", "(QUILLMARK 4)\n(FONT 1 STANDARD 2 COUNTER 3 ITALIC)\n"
+                                           "(DOC (DPI 300)(PGSTART 1))\n(MAIN (BLOCK (NPARS 3)\n"
+                                           "(PAR (ALIGN L)\n(T abc(E S)\n(F 2)?(F 1)))\n"
+                                           "(PAR (ALIGN L)\n(T abc(E S)\n(F 2)?))\n"
+                                           "(PAR (ALIGN L)\n(T (E S)\n(F 2)?))\n))\n"}};
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"DOC", "-THS"}, {"DOC", "-R"}}) {
+        nbtest::expectSameOutcome(
+            nbtest::numberedInChild(book, args, "tallix", tallixBuild, structuredShortcuts, true),
+            nbtest::numberedInChild(book, args, "tallix", tallixBuild, structuredShortcuts, false));
+    }
+}
+
 } // namespace
 
 } // namespace tallix

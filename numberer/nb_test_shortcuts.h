@@ -101,6 +101,22 @@ inline Outcome numberedInChild(const Book& book, const std::vector<std::string>&
     return o;
 }
 
+// The same exit, messages and files, byte for byte.
+inline void expectSameOutcome(const Outcome& fast, const Outcome& general) {
+    ASSERT_TRUE(WIFEXITED(general.status)) << general.status;
+    EXPECT_EQ(fast.status, general.status);
+    EXPECT_EQ(fast.out, general.out);
+    EXPECT_EQ(fast.err, general.err);
+    ASSERT_EQ(fast.files.size(), general.files.size());
+    for (size_t i = 0; i < fast.files.size(); ++i) {
+        EXPECT_EQ(fast.files[i].first, general.files[i].first);
+        EXPECT_TRUE(fast.files[i].second == general.files[i].second)
+            << fast.files[i].first << " differs:\n"
+            << fast.files[i].second << "\nagainst\n"
+            << general.files[i].second;
+    }
+}
+
 // Numbers `seeds` books of two documents made by `Maker(seed).document()`,
 // each with one of a few command lines, both ways, and compares the runs.
 // Both complete runs and failed ones must be met often.
@@ -120,16 +136,7 @@ void expectShortcutsChangeNothing(const char* program, const NumbererBuild& buil
         const std::vector<std::string>& args = commands[seed % commands.size()];
         const Outcome fast = numberedInChild(book, args, program, build, shortcuts, true);
         const Outcome general = numberedInChild(book, args, program, build, shortcuts, false);
-        ASSERT_TRUE(WIFEXITED(general.status)) << general.status;
-        EXPECT_EQ(fast.status, general.status);
-        EXPECT_EQ(fast.out, general.out);
-        EXPECT_EQ(fast.err, general.err);
-        ASSERT_EQ(fast.files.size(), general.files.size());
-        for (size_t i = 0; i < fast.files.size(); ++i) {
-            EXPECT_EQ(fast.files[i].first, general.files[i].first);
-            EXPECT_TRUE(fast.files[i].second == general.files[i].second)
-                << fast.files[i].first << " differs";
-        }
+        expectSameOutcome(fast, general);
         if (testing::Test::HasFailure()) break;
         (WEXITSTATUS(general.status) == 0 ? complete : failed) += 1;
     }

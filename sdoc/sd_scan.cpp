@@ -308,8 +308,10 @@ class Scanner {
     // The rest of the run is read as a run from `at` on.
     void stopAt(size_t at) {
         if (stopped_) return;
-        // The writer ends an E group's line before the next element.
-        if (afterE_ == AfterE::WithoutLine) same_ = false;
+        // The writer ends an E group's line before the next element only,
+        // and the rest, once numbered, may hold none: the bytes after an E
+        // group are not yet known to be what it writes.
+        if (afterE_ != AfterE::None) same_ = false;
         stopped_ = true;
         s_.restAt = at;
         s_.copyEnd = pending_ > 0 ? pendingAt_ : at;
