@@ -47,7 +47,7 @@ class LineBatches final : public BatchSource {
                 ended_ = chunk->ended;
                 return &chunk->batch;
             }
-            // It stopped early (no memory): the document is read on here.
+            // No thread could be had: the document is read here.
             ahead_.reset();
         }
         batch_.begin(doc_);
@@ -86,8 +86,10 @@ class LineFormat final : public IndexFormat {
         // that cannot end early cuts them so (a read failure past where
         // an interactive run was left would then be reported).
         if (run.fastPaths && run.settings.automatic) {
+            // The page is read before the reading thread starts moving it.
+            const auto startPage = doc.page;
             LineBatches batches(doc, run.readAhead);
-            TokenReplay words(batches, chapter, doc.page);
+            TokenReplay words(batches, chapter, startPage);
             read.quit = !cd_readWords(words, run);
             read.lastPage = words.page;
         } else {

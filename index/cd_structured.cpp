@@ -76,9 +76,9 @@ class Body {
     }
 
     // Reads ahead: true when the thread read to the end of the input. When
-    // it stopped early, at a paragraph only the tree reader can read or at
-    // a fault of its own, every paragraph it read is collected and the
-    // input stands at the next one.
+    // it stopped early, at a paragraph only the tree reader can read, every
+    // paragraph it read is collected and the input stands at the next one.
+    // A fault of its own is thrown here, where reading in turn meets it.
     bool readAhead() {
         SdDocument ahead; // the body's state as the reading thread finds it
         ahead.depth = doc_.depth;

@@ -1,6 +1,8 @@
 #include "index/rd_ahead.h"
 
 #include <atomic>
+#include <exception>
+#include <utility>
 
 #include <sched.h>
 
@@ -50,13 +52,17 @@ void AheadThread::run() {
             if (stopping_) break;
         }
         // The slot is the thread's alone until it is marked full. A fault
-        // of its own (memory, as the fills report none) ends the reading
-        // here: what was filled stays, and the collection reads on itself.
+        // (memory, as the fills report none) leaves the slot unfilled and
+        // goes to the collection when it comes to that slot, as it would
+        // have met it reading in turn: a fill stopped half-way is not one
+        // the document can be read on from.
         bool more = false;
         try {
             more = fill_(slot);
         } catch (...) {
-            more = false;
+            std::lock_guard<std::mutex> lock(mutex_);
+            fault_ = std::current_exception();
+            break;
         }
         std::lock_guard<std::mutex> lock(mutex_);
         full_[slot] = 1;
@@ -71,7 +77,9 @@ void AheadThread::run() {
 int AheadThread::take() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return full_[taken_] || finished_; });
-    return full_[taken_] ? taken_ : -1;
+    if (full_[taken_]) return taken_;
+    if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
+    return -1;
 }
 
 void AheadThread::give() {

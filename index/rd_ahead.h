@@ -3,12 +3,13 @@
 // they were cut. The reading thread does nothing the collection would see
 // before its turn: it prints nothing, ends nothing, and touches only the
 // document's input and its own chunks, which the collection takes over
-// chunk by chunk. A chunk it cannot fill (no memory) is its last, and
-// without a thread nothing is read ahead: the collection reads on from
-// where the reading stopped.
+// chunk by chunk. A chunk it cannot fill (no memory) ends the reading, and
+// the collection meets the fault when it takes that chunk; without a thread
+// nothing is read ahead and the collection reads everything itself.
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,8 @@ class AheadThread {
     ~AheadThread(); // stop() must have been called
 
     void start(Fill fill);
-    // The slot filled next in order, or -1 when the last was taken.
+    // The slot filled next in order, or -1 when the last was taken; the
+    // reading thread's fault is thrown here, in the collection's turn.
     int take();
     // Hands the slot taken back to be filled again.
     void give();
@@ -58,6 +60,7 @@ class AheadThread {
     int taken_ = 0;          // the slot the collection takes next
     bool finished_ = false;  // the last chunk is filled
     bool stopping_ = false;
+    std::exception_ptr fault_; // what ended the filling, not yet thrown
     std::thread thread_;
 };
 
