@@ -432,7 +432,7 @@ bool nextPar(PassDocument& doc, SdOutput* out) {
 // or with boxes or notes (which are fitted and walked), is read as a tree
 // unless the rest of its run is the whole run.
 bool numberScannedPar(PassDocument& doc, SdOutput* out, SdOutput* toc) {
-    if (!doc.scanning) return false;
+    if (!structuredShortcuts) return false;
     const unsigned char* begin;
     const unsigned char* end;
     doc.in.window(begin, end);

@@ -32,9 +32,6 @@ struct PassDocument {
     long open = 0;       // groups the walk is inside (DOC, MAIN, BLOCK, ...)
     long tocOpen = 0;    // of them, those opened in the table of contents' prolog
     bool cut = false;    // the input ended inside a group
-    // Paragraphs that allow it are numbered by scanning their bytes
-    // (numberScannedPar); tests turn it off to compare with the tree.
-    bool scanning = structuredShortcuts;
     SdParScan scan = {}; // the last scan, and the run it left to read, kept for their storage
     BufRef rest = {};
     std::string held = {}; // the bytes before a rest that is the whole run
