@@ -90,26 +90,13 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         const unsigned char* quick = rd_runQuickSteps;
         const unsigned char* const d = d_;
         const unsigned char* const end = d + end_;
-        const unsigned char* p = d + at_;
-        while (p < end && rd_quickSeparator(quick[*p]))
-            ++p;
+        const unsigned char* p = rd_skipQuickSeparators(d + at_, end, quick);
         if (p > d + at_) font = f;
         at_ = static_cast<size_t>(p - d);
-        const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
-        char* out = buffer;
-        unsigned char b = 0;
-        uint32_t h = 0;
-        p = rd_copyPlain(p, stop, quick, out, b, h);
-        length = static_cast<int>(out - buffer);
         // Stopped by the cut limit, the token is the general loop's; at the
         // run's end, look ends it as a separator would.
-        if (length == 0 || (p == stop && stop != end)) return false;
-        if (p != end && (quick[*p] & QS_MASK) != QS_ENDS &&
-            ((quick[*p] & QS_MASK) != QS_COMMA || !rd_commaEnds(p + 1, end, quick)))
-            return false;
-        *out = '\0';
-        bits = static_cast<unsigned char>(b >> QS_SHIFT);
-        hash = rd_copiedHash(h, buffer, length);
+        p = cutQuick(p, end, quick, buffer, length, bits, hash);
+        if (!p) return false;
         font = f;
         at_ = static_cast<size_t>(p - d);
         return true;
@@ -135,23 +122,11 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         int hash = -1;
         bool taken = false;
         while (!sink.full()) {
-            while (p < end && rd_quickSeparator(quick[*p]))
-                ++p;
+            p = rd_skipQuickSeparators(p, end, quick);
             char* const buffer = sink.slot();
-            const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
-            char* out = buffer;
-            unsigned char b = 0;
-            uint32_t h = 0;
-            const unsigned char* const q = rd_copyPlain(p, stop, quick, out, b, h);
-            length = static_cast<int>(out - buffer);
             // As quickToken decides it.
-            if (length == 0 || (q == stop && stop != end)) break;
-            if (q != end && (quick[*q] & QS_MASK) != QS_ENDS &&
-                ((quick[*q] & QS_MASK) != QS_COMMA || !rd_commaEnds(q + 1, end, quick)))
-                break;
-            *out = '\0';
-            bits = static_cast<unsigned char>(b >> QS_SHIFT);
-            hash = rd_copiedHash(h, buffer, length);
+            const unsigned char* const q = cutQuick(p, end, quick, buffer, length, bits, hash);
+            if (!q) break;
             taken = true;
             p = q;
             if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, start, hash);

@@ -72,6 +72,26 @@ inline bool rd_commaEnds(const unsigned char* next, const unsigned char* end,
     return next == end || (steps[*next] & QS_MASK) != QS_OTHER;
 }
 
+// Where the quick separators from p on end, short of `end`.
+inline const unsigned char* rd_skipQuickSeparators(const unsigned char* p, const unsigned char* end,
+                                                   const unsigned char* steps) {
+    while (p < end && rd_quickSeparator(steps[*p]))
+        ++p;
+    return p;
+}
+
+// Whether a quick token whose bytes were copied up to `at` ends there: at
+// `end`, where its stretch of bytes ends, or, short of `stop` (the cut
+// limit, where a token is left to the general loop), at a separator that
+// ends it.
+inline bool rd_quickTokenEnds(const unsigned char* at, const unsigned char* stop,
+                              const unsigned char* end, const unsigned char* steps) {
+    if (at == end) return true;
+    if (at == stop) return false;
+    const unsigned kind = steps[*at] & QS_MASK;
+    return kind == QS_ENDS || (kind == QS_COMMA && rd_commaEnds(at + 1, end, steps));
+}
+
 // The quick token's copying: the bytes from p on whose quick step is
 // QS_PLAIN, up to `stop`, appended at `out` and folded into the token's
 // WordBits (as `bits << QS_SHIFT`) and its hash (cd_hashStep over every

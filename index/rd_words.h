@@ -103,6 +103,42 @@ template <class Stream> class WordScan : public Document {
         hash_ = hash;
     }
 
+    // For a format whose quick token holds its plain bytes alone.
+    struct NoMoreBytes {
+        bool operator()(const unsigned char*) const { return false; }
+    };
+
+    // Cuts the quick token at p, its separators passed, from bytes whose
+    // quick steps are `steps` and whose stretch ends at `end` (reading
+    // yields the end of the text or a blank there): copies its plain bytes
+    // into `buffer`, with any byte short of the cut limit that `moreBytes`
+    // tells is plain where it stands. The token is quick when it holds a
+    // byte and ends as rd_quickTokenEnds tells: then its end, with the
+    // buffer ended and `bits` (WordBits) and `hash` (cd_hash) set; else
+    // null. `length` is that of the bytes copied either way.
+    template <class MoreBytes = NoMoreBytes>
+    static const unsigned char* cutQuick(const unsigned char* p, const unsigned char* end,
+                                         const unsigned char* steps, char* buffer, int& length,
+                                         unsigned char& bits, int& hash, MoreBytes moreBytes = {}) {
+        const unsigned char* const stop = end - p > CUTLIMIT ? p + CUTLIMIT : end;
+        char* out = buffer;
+        unsigned char b = 0;
+        uint32_t h = 0;
+        for (;;) {
+            p = rd_copyPlain(p, stop, steps, out, b, h);
+            if (p == stop || !moreBytes(p)) break;
+            *out++ = static_cast<char>(*p);
+            b |= steps[*p];
+            h = cd_hashStep(h, *p++);
+        }
+        length = static_cast<int>(out - buffer);
+        if (length == 0 || !rd_quickTokenEnds(p, stop, end, steps)) return nullptr;
+        *out = '\0';
+        bits = static_cast<unsigned char>(b >> QS_SHIFT);
+        hash = rd_copiedHash(h, buffer, length);
+        return p;
+    }
+
     // Room a token leaves at the end of its buffer, for a character the
     // general loop stores in several bytes, and so the most a token of
     // RD_BUFLEN bytes is cut to before it ends.

@@ -73,25 +73,9 @@ class LdDocument final : public WordScan<LdDocument> {
         const unsigned char* quick = ld_quickSteps;
         const unsigned char* const r = row_;
         const unsigned char* const rowEnd = r + length_;
-        const unsigned char* p = r + col;
-        const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
-        char* out = buffer;
-        unsigned char b = 0;
-        uint32_t h = 0;
-        for (;;) {
-            p = rd_copyPlain(p, stop, quick, out, b, h);
-            // A hyphen is plain unless it joins the row to the next.
-            if (p == stop || *p != '-' || joinsNextRow(static_cast<size_t>(p - r))) break;
-            *out++ = '-';
-            b |= quick[*p];
-            h = cd_hashStep(h, *p++);
-        }
-        length = static_cast<int>(out - buffer);
-        if (length == 0 || (p < rowEnd && (p == stop || !endsQuickToken(p, rowEnd))))
-            return false;
-        *out = '\0';
-        bits = static_cast<unsigned char>(b >> QS_SHIFT);
-        hash = rd_copiedHash(h, buffer, length);
+        const unsigned char* p =
+            cutQuick(r + col, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
+        if (!p) return false;
         col = static_cast<size_t>(p - r);
         return true;
     }
@@ -125,31 +109,16 @@ class LdDocument final : public WordScan<LdDocument> {
             const unsigned char* const rowEnd = r + length_;
             const unsigned char* p = r + col;
             for (;;) {
-                while (p < rowEnd && rd_quickSeparator(quick[*p]))
-                    ++p;
+                p = rd_skipQuickSeparators(p, rowEnd, quick);
                 if (p == rowEnd) break; // on to the next row
-                const unsigned char* const stop = rowEnd - p > CUTLIMIT ? p + CUTLIMIT : rowEnd;
                 char* const buffer = sink.slot();
-                char* out = buffer;
-                unsigned char b = 0;
-                uint32_t h = 0;
-                const unsigned char* q = p;
-                for (;;) {
-                    q = rd_copyPlain(q, stop, quick, out, b, h);
-                    if (q == stop || *q != '-' || joinsNextRow(static_cast<size_t>(q - r))) break;
-                    *out++ = '-';
-                    b |= quick[*q];
-                    h = cd_hashStep(h, *q++);
-                }
-                length = static_cast<int>(out - buffer);
-                if (length == 0 || (q < rowEnd && (q == stop || !endsQuickToken(q, rowEnd)))) {
+                const unsigned char* const q =
+                    cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
+                if (!q) {
                     col = static_cast<size_t>(p - r);
                     quickWordsDone(length, taken, bits, hash);
                     return;
                 }
-                *out = '\0';
-                bits = static_cast<unsigned char>(b >> QS_SHIFT);
-                hash = rd_copiedHash(h, buffer, length);
                 taken = true;
                 p = q;
                 if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
@@ -193,22 +162,22 @@ class LdDocument final : public WordScan<LdDocument> {
         const unsigned char* quick = ld_quickSteps;
         for (;;) {
             if (ended_) return false;
-            const unsigned char* r = row_;
-            const size_t n = length_;
-            size_t at = col;
-            while (at < n && rd_quickSeparator(quick[r[at]]))
-                ++at;
-            col = at;
-            if (at < n) return true;
+            const unsigned char* const r = row_;
+            const unsigned char* const rowEnd = r + length_;
+            const unsigned char* const p = rd_skipQuickSeparators(r + col, rowEnd, quick);
+            col = static_cast<size_t>(p - r);
+            if (p < rowEnd) return true;
             getrow();
         }
     }
-    // A separator of the row that ends the token before it, read in an
-    // alphabetic font.
-    bool endsQuickToken(const unsigned char* p, const unsigned char* rowEnd) const {
-        const unsigned char kind = ld_quickSteps[*p] & QS_MASK;
-        return kind == QS_ENDS || (kind == QS_COMMA && rd_commaEnds(p + 1, rowEnd, ld_quickSteps));
-    }
+    // For the quick token: a hyphen is a plain character of its row unless
+    // it joins the row to the next.
+    struct HyphenStays {
+        const LdDocument& doc;
+        bool operator()(const unsigned char* p) const {
+            return *p == '-' && !doc.joinsNextRow(static_cast<size_t>(p - doc.row_));
+        }
+    };
     bool joinsNextRow(size_t at) const {
         return at + 2 < length_ && row_[at + 1] == '\\' && row_[at + 2] == 'A';
     }

@@ -267,9 +267,8 @@ bool beginsVariable(const BufRef& run, size_t pos) {
 } // namespace
 
 size_t nb_skip(const BufRef& run, size_t pos) {
-    // Most often a character with no shift after it.
-    if (const Buffer* b = run.get(); b && !b->fixed() && pos + 1 < b->length() &&
-                                     b->at(pos) > SD_MAXCODE && b->at(pos + 2) != TX_S)
+    // Most often a lone character.
+    if (const Buffer* b = run.get(); b && !b->fixed() && sd_loneCharAt(b->data(), b->length(), pos))
         return pos + 2;
     size_t p = pos;
     do {

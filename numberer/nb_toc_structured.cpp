@@ -23,13 +23,13 @@ EntryCut cutRun(const BufRef& run, long limit) {
     EntryCut cut;
     long count = 0;
     size_t pos = 0;
-    // Most elements are characters with no shift after them, each counting
-    // once: read from the run's bytes (the byte after its last is a NUL).
+    // Most elements are lone characters, each counting once: read from the
+    // run's bytes.
     const Buffer* b = structuredShortcuts ? sd_detail::runOf(run) : nullptr;
     const unsigned char* d = b ? b->data() : nullptr;
     const size_t n = b ? b->length() : 0;
     while (sd_type(run, pos) != TX_END && count < limit) {
-        if (pos + 1 < n && d[pos] > SD_MAXCODE && d[pos + 2] != TX_S) {
+        if (sd_loneCharAt(d, n, pos)) {
             ++count;
             pos += 2;
             cut.any = true;

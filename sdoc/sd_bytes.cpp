@@ -11,10 +11,6 @@
 
 namespace {
 
-bool isSpecial(unsigned char c) {
-    return c <= SD_MAXCODE || c == '(' || c == ')' || c == '\\';
-}
-
 #if defined(__SSE2__)
 // Per byte of v, all ones where the byte is at most SD_MAXCODE: the
 // unsigned maximum with SD_MAXCODE leaves exactly those at SD_MAXCODE.
@@ -60,6 +56,10 @@ const bool wide = [] {
 } // namespace
 #endif
 
+bool sd_isSpecial(unsigned char c) {
+    return c <= SD_MAXCODE || c == '(' || c == ')' || c == '\\';
+}
+
 const unsigned char* sd_findSpecial(const unsigned char* p, const unsigned char* end) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (wide) {
@@ -81,7 +81,7 @@ const unsigned char* sd_findSpecial(const unsigned char* p, const unsigned char*
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(mask));
     }
 #endif
-    while (p < end && !isSpecial(*p))
+    while (p < end && !sd_isSpecial(*p))
         ++p;
     return p;
 }
@@ -153,7 +153,7 @@ size_t sd_gatherChars(const unsigned char* run, size_t n, size_t pos, int font, 
 #endif
     for (; pos + 1 < n; pos += 2) {
         const unsigned char c = run[pos];
-        if (isSpecial(c) || (c != ' ' && run[pos + 1] != font)) break;
+        if (sd_isSpecial(c) || (c != ' ' && run[pos + 1] != font)) break;
         out[(pos - start) / 2] = c;
     }
     return (pos - start) / 2;

@@ -5,9 +5,13 @@
 
 #include <cstddef>
 
-// The first byte in [p, end) that is not a plain character of a run: a
+// Whether byte c of a document is no plain character of a run: a
 // parenthesis, a backslash or a byte up to SD_MAXCODE (tab and line feed
-// among them); `end` when there is none.
+// among them).
+bool sd_isSpecial(unsigned char c);
+
+// The first byte in [p, end) for which sd_isSpecial holds; `end` when there
+// is none.
 const unsigned char* sd_findSpecial(const unsigned char* p, const unsigned char* end);
 
 // Writes the n characters of `chars` to `out` as run elements: each byte

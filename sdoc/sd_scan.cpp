@@ -9,13 +9,12 @@
 
 namespace {
 
-// The bytes that end a stretch of plain characters (as sd_findSpecial
-// finds them), looked up: the scan asks for every stretch's first bytes.
+// sd_isSpecial looked up: the scan asks it of every stretch's first bytes.
 struct SpecialBytes {
     bool byte[256] = {};
     SpecialBytes() {
         for (int c = 0; c < 256; ++c)
-            byte[c] = c <= SD_MAXCODE || c == '(' || c == ')' || c == '\\';
+            byte[c] = sd_isSpecial(static_cast<unsigned char>(c));
     }
 };
 const SpecialBytes specialBytes;

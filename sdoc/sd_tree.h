@@ -430,12 +430,17 @@ inline int sd_font(const BufRef& run, size_t pos) {
     return sd_detail::runOf(run)->at(pos + 1);
 }
 
+// Whether the element at `pos` of a run's bytes (d, n of them: a buffer's,
+// whose byte after the last is always there, a NUL) is a whole character
+// element with no shift after it: the most common element, which stands
+// for its character alone.
+inline bool sd_loneCharAt(const unsigned char* d, size_t n, size_t pos) {
+    return pos + 1 < n && d[pos] > SD_MAXCODE && d[pos + 2] != TX_S;
+}
+
 inline int sd_effChar(const BufRef& run, size_t pos) {
-    // Most often a whole character element with no shift after it (the
-    // byte after a buffer's last is always there, a NUL).
     const Buffer* b = sd_detail::runOf(run);
-    if (b && pos + 1 < b->length() && b->data()[pos] > SD_MAXCODE && b->data()[pos + 2] != TX_S)
-        return b->data()[pos];
+    if (b && sd_loneCharAt(b->data(), b->length(), pos)) return b->data()[pos];
     return sd_detail::effCharSlow(run, pos);
 }
 
@@ -450,14 +455,13 @@ class SdRunBytes {
             n_ = b->length();
         }
     }
-    // sd_effChar(run, pos): a character element with no shift after it is
-    // its character (the byte after a buffer's last is always there, a
-    // NUL); any element but a shift (or the code of a character) is none.
+    // sd_effChar(run, pos): a lone character element is its character; any
+    // element but a shift (or the code of a character) is none.
     int effChar(size_t pos) const {
         if (pos >= n_) return 0;
         const unsigned char c = d_[pos];
-        if (c > SD_MAXCODE && pos + 1 < n_ && d_[pos + 2] != TX_S) return c;
-        if (c <= SD_MAXCODE && c != TX_S && c != TX_CHAR) return 0;
+        if (c > SD_MAXCODE) return sd_loneCharAt(d_, n_, pos) ? c : sd_effChar(run_, pos);
+        if (c != TX_S && c != TX_CHAR) return 0;
         return sd_effChar(run_, pos);
     }
     // sd_font(run, pos): a character element gives its font byte.

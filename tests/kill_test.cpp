@@ -161,9 +161,10 @@ Book makeBook(const std::string& program) {
         // About the same time in both builds.
         const int paragraphs = (line ? 3000 : 1200) / SHRINK;
         for (size_t i = 0; i < chapters.size(); ++i)
-            book.before[chapters[i] + ".QMK"] = numberedChapter(
-                text, int(i), paragraphs, int(chapters.size()) * paragraphs, line);
-        book.before["CONFIG.NUM"] = example(line ? "numbering3/CONFIG.NUM" : "numbering/CONFIG.NUM");
+            book.before[chapters[i] + ".QMK"] =
+                numberedChapter(text, int(i), paragraphs, int(chapters.size()) * paragraphs, line);
+        book.before["CONFIG.NUM"] =
+            example(line ? "numbering3/CONFIG.NUM" : "numbering/CONFIG.NUM");
         book.args = chapters;
         book.args.push_back("-THS");
     }
@@ -295,14 +296,15 @@ TEST_P(Killed, EveryFileIsAsItWasOrCompleteAndNothingIsLeft) {
             Ending next = runKilled(book, dir, -1);
             ASSERT_EQ(next.exitCode, 0);
             for (const std::string& name : dir.list())
-                EXPECT_TRUE(names.count(name)) << name << " left after the next run (process "
-                                               << next.pid << ", killed " << ending.pid
-                                               << "), left by the killed one:" << was;
+                EXPECT_TRUE(names.count(name))
+                    << name << " left after the next run (process " << next.pid << ", killed "
+                    << ending.pid << "), left by the killed one:" << was;
         }
     }
     std::printf("%s: %d trials over %.3f s runs (seed %u): %d killed, %d finished, %d left a "
                 "temporary file that the next run put away\n",
-                book.program.c_str(), killed + finished, duration, seed, killed, finished, leftovers);
+                book.program.c_str(), killed + finished, duration, seed, killed, finished,
+                leftovers);
     EXPECT_GE(killed, TRIALS / 2);
 }
 
