@@ -37,9 +37,17 @@ bool WideInput::fill(const unsigned char*& begin, const unsigned char*& end) {
     return in_.takeBlock(begin, end);
 }
 
+bool WideInput::extend(const unsigned char* unread, const unsigned char*& begin,
+                       const unsigned char*& end) {
+    return in_.extendBlock(unread, begin, end);
+}
+
 bool WideInput::widen() {
-    // Every byte not yet read is copied before the next block is taken: the
-    // text input reuses its block's storage.
+    // Where the window is the text input's block, the bytes not yet read
+    // move to its front and the next ones are read after them, in place.
+    if (SdInput::widen()) return true;
+    // Else every byte not yet read is copied before the next block is
+    // taken: the text input reuses its block's storage.
     int pushed;
     const unsigned char* begin;
     const unsigned char* end;

@@ -25,13 +25,16 @@ class WideInput final : public SdInput {
     explicit WideInput(TextInput& in) : in_(in) {}
     ~WideInput() override; // bytes of the text input's block not read go back to it
 
-    // Makes the window hold, in one piece, every byte not yet read and the
-    // next block's; false (the window holding the same bytes) at the end of
-    // the input.
+    // Makes the window hold, in one piece, every byte not yet read and more
+    // of the input's (the next block's, unless the text input's block could
+    // take them after those); false (the window holding the same bytes) at
+    // the end of the input.
     bool widen();
 
   protected:
     bool fill(const unsigned char*& begin, const unsigned char*& end) override;
+    bool extend(const unsigned char* unread, const unsigned char*& begin,
+                const unsigned char*& end) override;
 
   private:
     TextInput& in_;
