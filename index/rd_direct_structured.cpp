@@ -80,8 +80,8 @@ size_t skipOrdinary(const unsigned char* d, size_t n, size_t at) {
     const __m128i backslash = _mm_set1_epi8('\\');
     for (; at + 16 <= n; at += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), paren),
-                                         _mm_cmpeq_epi8(v, backslash));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), paren), _mm_cmpeq_epi8(v, backslash));
         if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
             return at + static_cast<size_t>(std::countr_zero(mask));
     }
@@ -342,6 +342,7 @@ void SdBytesDocument::scan(const unsigned char* run, size_t length) {
     end_ = length;
     font = STANDARD_FONT;
     setRunFont(1);
+    lettersQuick_ = rd_lowerFoldsAscii();
 }
 
 void SdBytesDocument::setRunFont(int number) {

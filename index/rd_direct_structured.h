@@ -124,8 +124,11 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         while (!sink.full()) {
             p = rd_skipQuickSeparators(p, end, quick);
             char* const buffer = sink.slot();
-            // As quickToken decides it.
-            const unsigned char* const q = cutQuick(p, end, quick, buffer, length, bits, hash);
+            // As quickToken decides it; the common token sixteen bytes at a time.
+            const unsigned char* q = nullptr;
+            if (lettersQuick_ && end - p >= 16)
+                q = rd_cutLetters(p, end, quick, buffer, length, bits, hash);
+            if (!q) q = cutQuick(p, end, quick, buffer, length, bits, hash);
             if (!q) break;
             taken = true;
             p = q;
@@ -147,6 +150,7 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
     size_t end_ = 0;
     int runFont_ = 1;              // the number the run's last font group set
     char runFontChar_ = STANDARD_FONT; // its position character
+    bool lettersQuick_ = false;        // rd_cutLetters may cut its tokens
 };
 
 } // namespace vorlex

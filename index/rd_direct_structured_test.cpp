@@ -11,6 +11,7 @@
 #include "index/ha_table.h"
 #include "index/rd_batch.h"
 #include "index/rd_structured.h"
+#include "index/test_letters.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
 #include "screen/ft_fonts.h"
@@ -272,6 +273,10 @@ TEST_F(DirectReading, FramingAndScanningAgreeWithTheTree) {
     // Every verdict is met often.
     for (int kind : kinds)
         EXPECT_GT(kind, 200);
+}
+
+TEST_F(DirectReading, LettersSixteenAtATimeAsByteByByte) {
+    expectLettersAsByteByByte(rd_runQuickSteps);
 }
 
 TEST_F(DirectReading, WhatFramingLeavesToTheTreeReader) {

@@ -90,6 +90,7 @@ class LdDocument final : public WordScan<LdDocument> {
             return;
         }
         const unsigned char* const quick = ld_quickSteps;
+        const bool letters = rd_lowerFoldsAscii();
         int length = 0;
         unsigned char bits = 0;
         int hash = -1;
@@ -112,8 +113,13 @@ class LdDocument final : public WordScan<LdDocument> {
                 p = rd_skipQuickSeparators(p, rowEnd, quick);
                 if (p == rowEnd) break; // on to the next row
                 char* const buffer = sink.slot();
-                const unsigned char* const q =
-                    cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
+                // The common token sixteen bytes at a time: letters up to a
+                // separator, no hyphen.
+                const unsigned char* q = nullptr;
+                if (letters && rowEnd - p >= 16)
+                    q = rd_cutLetters(p, rowEnd, quick, buffer, length, bits, hash);
+                if (!q)
+                    q = cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
                 if (!q) {
                     col = static_cast<size_t>(p - r);
                     quickWordsDone(length, taken, bits, hash);
