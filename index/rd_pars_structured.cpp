@@ -98,12 +98,7 @@ void scanRun(const unsigned char* run, size_t length, TokenBatch& words) {
 
 } // namespace
 
-void rd_scanRun(ReadParagraph& par) {
-    scanRun(reinterpret_cast<const unsigned char*>(par.bytes.data()), par.bytes.size(), par.words);
-    par.kind = ParKind::Words;
-}
-
-void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool scan) {
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo) {
     const unsigned char* begin;
     const unsigned char* end;
     ParFrame frame;
@@ -123,13 +118,8 @@ void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool s
     case FrameKind::Plain:
         par.kind = ParKind::Words;
         par.scanned = frame.scanned;
-        if (frame.scanned && scan) {
+        if (frame.scanned)
             scanRun(begin + frame.runBegin, frame.runEnd - frame.runBegin, par.words);
-        } else if (frame.scanned) {
-            par.kind = ParKind::Run;
-            par.bytes.assign(reinterpret_cast<const char*>(begin + frame.runBegin),
-                             frame.runEnd - frame.runBegin);
-        }
         in.consume(frame.end);
         return;
     case FrameKind::Box:
