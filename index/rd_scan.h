@@ -140,9 +140,10 @@ bool rd_lowerFoldsAscii();
 
 // The quick token at p cut sixteen bytes at a time, where the processor
 // allows and it is the common one: letters alone (ASCII letters, bytes from
-// 127 on), fewer than sixteen, up to a separator that ends it. Needs 16
-// bytes from p on before `end` and `steps` whose letters are QS_PLAIN with
-// their WordBits, and dr_lower as rd_lowerFoldsAscii tells. Then, as cutQuick
+// 127 on), fewer than sixteen, up to a separator that ends it or `end`.
+// Needs 16 bytes readable from p on, no letter at `end` when it stands
+// among them, `steps` whose letters are QS_PLAIN with their WordBits, and
+// dr_lower as rd_lowerFoldsAscii tells. Then, as cutQuick
 // would: the token's end, its bytes in `buffer` (which has room for sixteen
 // and the terminator) and its length, WordBits and hash set; else null,
 // with nothing set, for the byte loops to take it.
@@ -165,8 +166,9 @@ inline const unsigned char* rd_cutLetters(const unsigned char* p, const unsigned
     const int n = std::countr_one(letters);
     if (n == 0 || n == 16) return nullptr;
     const unsigned char* const at = p + n;
+    // The byte at `end`, when read, is no letter: it ends the token.
     const unsigned kind = steps[*at] & QS_MASK;
-    if (!(kind == QS_ENDS || (kind == QS_COMMA && rd_commaEnds(at + 1, end, steps))))
+    if (kind != QS_ENDS && at != end && !(kind == QS_COMMA && rd_commaEnds(at + 1, end, steps)))
         return nullptr;
     const unsigned inWord = (1u << n) - 1;
     const __m128i roman = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(small, _mm_set1_epi8('i')),

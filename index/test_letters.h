@@ -33,7 +33,11 @@ inline void expectLettersAsByteByByte(const unsigned char* steps) {
         while (bytes.size() < 40)
             bytes += pick(3) ? enders[pick(enders.size())] : letters[pick(letters.size())];
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const unsigned char* end = p + (pick(4) ? bytes.size() : 16 + pick(8));
+        // The bytes may end among the sixteen read, before a byte that is
+        // no letter.
+        size_t n = pick(4) ? bytes.size() : pick(bytes.size());
+        if (n < 16 && letters.find(bytes[n]) != std::string::npos) n = bytes.size();
+        const unsigned char* end = p + n;
         char fast[RD_BUFLEN];
         int length = -1, hash = -2;
         unsigned char bits = 0xEE;

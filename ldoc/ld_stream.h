@@ -108,15 +108,16 @@ class LdDocument final : public WordScan<LdDocument> {
             sink.roomFor(length_ - col);
             const unsigned char* const r = row_;
             const unsigned char* const rowEnd = r + length_;
+            const unsigned char* const readable = readable_;
             const unsigned char* p = r + col;
             for (;;) {
                 p = rd_skipQuickSeparators(p, rowEnd, quick);
                 if (p == rowEnd) break; // on to the next row
                 char* const buffer = sink.slot();
                 // The common token sixteen bytes at a time: letters up to a
-                // separator, no hyphen.
+                // separator or the row's end, no hyphen.
                 const unsigned char* q = nullptr;
-                if (letters && rowEnd - p >= 16)
+                if (letters && readable - p >= 16)
                     q = rd_cutLetters(p, rowEnd, quick, buffer, length, bits, hash);
                 if (!q)
                     q = cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
@@ -190,6 +191,9 @@ class LdDocument final : public WordScan<LdDocument> {
 
     const unsigned char* row_ = nullptr; // the current row, in a block or in own_
     size_t length_ = 0;
+    // Where the bytes that can be read from the row on end: a row read in
+    // place is followed by its line feed and the rest of the block.
+    const unsigned char* readable_ = nullptr;
     bool ended_ = true;                   // the text has ended (or not begun)
     const unsigned char* next_ = nullptr; // the block's bytes not yet taken
     const unsigned char* end_ = nullptr;
