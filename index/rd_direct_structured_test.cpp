@@ -279,6 +279,22 @@ TEST_F(DirectReading, LettersSixteenAtATimeAsByteByByte) {
     expectLettersAsByteByByte(rd_runQuickSteps);
 }
 
+// Runs longer than the pieces quickWords cuts at once: words as dense as
+// they come, long ones across the pieces' ends, and tokens for the general
+// loops among them.
+TEST_F(DirectReading, LongRunsAsTheTree) {
+    const char* const words[] = {"ab", "of", "Xy", "abcdefghijklmnopqrstu", "vector.", "co-op", "a,b"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        std::string run = "(T ";
+        while (run.size() < 30000)
+            run += std::string(words[random() % std::size(words)]) + (random() % 4 ? " " : "  ");
+        int kinds[4] = {};
+        compare(run + "))", kinds);
+        ASSERT_EQ(kinds[static_cast<int>(FrameKind::Plain)], 1);
+    }
+}
+
 TEST_F(DirectReading, WhatFramingLeavesToTheTreeReader) {
     struct Case {
         const char* bytes;
