@@ -50,10 +50,6 @@ class Body {
     // Paragraphs read ahead at most for one chunk. Each keeps the storage
     // of the largest it held, so that chunks hold little memory.
     static constexpr size_t CHUNKPARS = 64;
-    // Scanning a run costs more than collecting its words: the reading
-    // thread leaves the scan of one run in SCANNEDHERE to the collection,
-    // which then waits less for it.
-    static constexpr size_t SCANNEDHERE = 8;
 
     struct Chunk {
         std::vector<ReadParagraph> pars;
@@ -105,7 +101,7 @@ class Body {
         for (;;) {
             if (chunk.count == chunk.pars.size()) chunk.pars.emplace_back();
             ReadParagraph& par = chunk.pars[chunk.count];
-            rd_readParagraph(in_, par, memo_, chunk.count % SCANNEDHERE != SCANNEDHERE - 1);
+            rd_readParagraph(in_, par, memo_);
             ++chunk.count;
             if (par.kind == ParKind::General) return false;
             if (!rd_nextPar(in_, &ahead)) {
@@ -125,7 +121,6 @@ class Body {
         }
         if (par.kind == ParKind::General) return collectTree(in_);
         if (!par.scanned) return true;
-        if (par.kind == ParKind::Run) rd_scanRun(par);
         OneBatch source(par.words);
         TokenReplay words(source, doc_.chapter, doc_.page, doc_.page);
         const bool going = cd_readWords(words, run_) != 0;

@@ -69,15 +69,9 @@ class TokenBatch {
         return reinterpret_cast<char*>(bytes_.data() + used_ + HEADER);
     }
     void commit(int length, bool marked, int16_t start, int hash) {
-        unsigned char* r = bytes_.data() + used_;
-        const uint16_t delta = static_cast<uint16_t>(start - firstPage_);
-        r[0] = static_cast<unsigned char>(length);
-        r[1] = marked ? 1 : 0;
-        r[2] = static_cast<unsigned char>(delta);
-        r[3] = static_cast<unsigned char>(delta >> 8);
-        r[4] = static_cast<unsigned char>(hash);
-        r[5] = static_cast<unsigned char>(hash >> 8);
-        used_ += HEADER + static_cast<size_t>(length) + 1;
+        unsigned char* const base = bytes_.data();
+        const auto delta = static_cast<uint16_t>(start - firstPage_);
+        used_ = static_cast<size_t>(record(base + used_, length, marked, delta, hash) - base);
     }
     size_t size() const { return used_; }
     // Room for every word cut from the next `input` bytes of a text, and
@@ -86,6 +80,35 @@ class TokenBatch {
         reserve(used_ + (input / 2 + 1) * (HEADER + 1) + input + HEADER + RD_BUFLEN);
     }
 
+    // The same for a scanner's own loop, held in its locals, so that neither
+    // the storage nor the fill's room is read per word: the records of the
+    // words cut from the next `input` bytes of a text (and of one token
+    // more) are written at a cursor, which the batch takes back.
+    class Cursor {
+      public:
+        bool full() const { return at_ >= full_; }
+        char* slot() const { return reinterpret_cast<char*>(at_ + HEADER); }
+        void commit(int length, bool marked, int16_t start, int hash) {
+            at_ = record(at_, length, marked, static_cast<uint16_t>(start - firstPage_), hash);
+        }
+
+      private:
+        friend class TokenBatch;
+        Cursor(unsigned char* at, unsigned char* full, int16_t firstPage)
+            : at_(at), full_(full), firstPage_(firstPage) {}
+        unsigned char* at_;
+        unsigned char* full_; // where the batch holds its room, or the storage's end
+        int16_t firstPage_;
+    };
+    Cursor cursor(size_t input) {
+        roomFor(input);
+        unsigned char* const at = bytes_.data() + used_;
+        const size_t left = room_ > used_ ? room_ - used_ : 0;
+        const size_t stored = bytes_.size() - used_;
+        return Cursor(at, at + (left < stored ? left : stored), firstPage_);
+    }
+    void take(const Cursor& cursor) { used_ = static_cast<size_t>(cursor.at_ - bytes_.data()); }
+
   private:
     friend class TokenReplay;
     // A record: length, escape byte, start page from the first page (two
@@ -93,6 +116,18 @@ class TokenBatch {
     // terminator.
     static constexpr size_t HEADER = 6;
 
+    // Writes the record of a word whose text stands in its slot at r;
+    // where the next record goes.
+    static unsigned char* record(unsigned char* r, int length, bool marked, uint16_t delta,
+                                 int hash) {
+        r[0] = static_cast<unsigned char>(length);
+        r[1] = marked ? 1 : 0;
+        r[2] = static_cast<unsigned char>(delta);
+        r[3] = static_cast<unsigned char>(delta >> 8);
+        r[4] = static_cast<unsigned char>(hash);
+        r[5] = static_cast<unsigned char>(hash >> 8);
+        return r + HEADER + static_cast<size_t>(length) + 1;
+    }
     void reserve(size_t bytes) {
         if (bytes > bytes_.size()) bytes_.resize(bytes < 2 * bytes_.size() ? 2 * bytes_.size() : bytes);
     }

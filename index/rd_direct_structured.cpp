@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "index/rd_structured.h"
 #include "screen/ft_fonts.h"
 #include "sdoc/sd_read.h"
@@ -67,6 +71,21 @@ const ByteTables byteTables;
 // backslash when it is 0x5C, and the lowest zero byte that the borrow
 // test finds in a word is a zero byte indeed.
 size_t skipOrdinary(const unsigned char* d, size_t n, size_t at) {
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor allows: the same tests, a
+    // parenthesis once its lowest bit is set and a backslash.
+    static_assert(('(' | 1) == ')');
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i paren = _mm_set1_epi8(')');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at + 16 <= n; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), paren), _mm_cmpeq_epi8(v, backslash));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return at + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t ONES = 0x0101010101010101u;
         constexpr uint64_t HIGHS = 0x8080808080808080u;
@@ -323,6 +342,7 @@ void SdBytesDocument::scan(const unsigned char* run, size_t length) {
     end_ = length;
     font = STANDARD_FONT;
     setRunFont(1);
+    lettersQuick_ = rd_lowerFoldsAscii();
 }
 
 void SdBytesDocument::setRunFont(int number) {

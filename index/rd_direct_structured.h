@@ -121,15 +121,31 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         unsigned char bits = 0;
         int hash = -1;
         bool taken = false;
-        while (!sink.full()) {
-            p = rd_skipQuickSeparators(p, end, quick);
-            char* const buffer = sink.slot();
-            // As quickToken decides it.
-            const unsigned char* const q = cutQuick(p, end, quick, buffer, length, bits, hash);
-            if (!q) break;
-            taken = true;
-            p = q;
-            if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, start, hash);
+        const bool letters = lettersQuick_;
+        // A piece of the run at a time, its words written at a cursor with
+        // room for them all: words that start in the piece, and one more.
+        // The last piece is cut up to the token that is not quick, as the
+        // end of the run is one.
+        for (bool going = true; going && !sink.full();) {
+            const unsigned char* const piece = end - p > QUICKPIECE ? p + QUICKPIECE : end;
+            auto out = sink.cursor(static_cast<size_t>(piece - p));
+            while (!out.full() && (p < piece || piece == end)) {
+                p = rd_skipQuickSeparators(p, end, quick);
+                char* const buffer = out.slot();
+                // As quickToken decides it; the common token sixteen bytes at a time.
+                const unsigned char* q = nullptr;
+                if (letters && end - p >= 16)
+                    q = rd_cutLetters(p, end, quick, buffer, length, bits, hash);
+                if (!q) q = cutQuick(p, end, quick, buffer, length, bits, hash);
+                if (!q) {
+                    going = false;
+                    break;
+                }
+                taken = true;
+                p = q;
+                if (rd_isPlainWord(buffer, bits, length)) out.commit(length, false, start, hash);
+            }
+            sink.take(out);
         }
         if (p > first) font = f;
         at_ = static_cast<size_t>(p - d);
@@ -137,6 +153,9 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
     }
 
   private:
+    // The most bytes of a run quickWords gives the batch room for at once.
+    static constexpr ptrdiff_t QUICKPIECE = 4096;
+
     // Passes the group opening at the scan position, as its element in the
     // tree is passed: a font group sets the run's font, a page end counts.
     void passGroup();
@@ -147,6 +166,7 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
     size_t end_ = 0;
     int runFont_ = 1;              // the number the run's last font group set
     char runFontChar_ = STANDARD_FONT; // its position character
+    bool lettersQuick_ = false;        // rd_cutLetters may cut its tokens
 };
 
 } // namespace vorlex

@@ -11,6 +11,7 @@
 #include "index/ha_table.h"
 #include "index/rd_batch.h"
 #include "index/rd_structured.h"
+#include "index/test_letters.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
 #include "screen/ft_fonts.h"
@@ -272,6 +273,26 @@ TEST_F(DirectReading, FramingAndScanningAgreeWithTheTree) {
     // Every verdict is met often.
     for (int kind : kinds)
         EXPECT_GT(kind, 200);
+}
+
+TEST_F(DirectReading, LettersSixteenAtATimeAsByteByByte) {
+    expectLettersAsByteByByte(rd_runQuickSteps);
+}
+
+// Runs longer than the pieces quickWords cuts at once: words as dense as
+// they come, long ones across the pieces' ends, and tokens for the general
+// loops among them.
+TEST_F(DirectReading, LongRunsAsTheTree) {
+    const char* const words[] = {"ab", "of", "Xy", "abcdefghijklmnopqrstu", "vector.", "co-op", "a,b"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        std::string run = "(T ";
+        while (run.size() < 30000)
+            run += std::string(words[random() % std::size(words)]) + (random() % 4 ? " " : "  ");
+        int kinds[4] = {};
+        compare(run + "))", kinds);
+        ASSERT_EQ(kinds[static_cast<int>(FrameKind::Plain)], 1);
+    }
 }
 
 TEST_F(DirectReading, WhatFramingLeavesToTheTreeReader) {

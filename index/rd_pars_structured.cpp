@@ -37,9 +37,17 @@ bool WideInput::fill(const unsigned char*& begin, const unsigned char*& end) {
     return in_.takeBlock(begin, end);
 }
 
+bool WideInput::extend(const unsigned char* unread, const unsigned char*& begin,
+                       const unsigned char*& end) {
+    return in_.extendBlock(unread, begin, end);
+}
+
 bool WideInput::widen() {
-    // Every byte not yet read is copied before the next block is taken: the
-    // text input reuses its block's storage.
+    // Where the window is the text input's block, the bytes not yet read
+    // move to its front and the next ones are read after them, in place.
+    if (SdInput::widen()) return true;
+    // Else every byte not yet read is copied before the next block is
+    // taken: the text input reuses its block's storage.
     int pushed;
     const unsigned char* begin;
     const unsigned char* end;
@@ -90,12 +98,7 @@ void scanRun(const unsigned char* run, size_t length, TokenBatch& words) {
 
 } // namespace
 
-void rd_scanRun(ReadParagraph& par) {
-    scanRun(reinterpret_cast<const unsigned char*>(par.bytes.data()), par.bytes.size(), par.words);
-    par.kind = ParKind::Words;
-}
-
-void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool scan) {
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo) {
     const unsigned char* begin;
     const unsigned char* end;
     ParFrame frame;
@@ -115,13 +118,8 @@ void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool s
     case FrameKind::Plain:
         par.kind = ParKind::Words;
         par.scanned = frame.scanned;
-        if (frame.scanned && scan) {
+        if (frame.scanned)
             scanRun(begin + frame.runBegin, frame.runEnd - frame.runBegin, par.words);
-        } else if (frame.scanned) {
-            par.kind = ParKind::Run;
-            par.bytes.assign(reinterpret_cast<const char*>(begin + frame.runBegin),
-                             frame.runEnd - frame.runBegin);
-        }
         in.consume(frame.end);
         return;
     case FrameKind::Box:

@@ -25,13 +25,16 @@ class WideInput final : public SdInput {
     explicit WideInput(TextInput& in) : in_(in) {}
     ~WideInput() override; // bytes of the text input's block not read go back to it
 
-    // Makes the window hold, in one piece, every byte not yet read and the
-    // next block's; false (the window holding the same bytes) at the end of
-    // the input.
+    // Makes the window hold, in one piece, every byte not yet read and more
+    // of the input's (the next block's, unless the text input's block could
+    // take them after those); false (the window holding the same bytes) at
+    // the end of the input.
     bool widen();
 
   protected:
     bool fill(const unsigned char*& begin, const unsigned char*& end) override;
+    bool extend(const unsigned char* unread, const unsigned char*& begin,
+                const unsigned char*& end) override;
 
   private:
     TextInput& in_;
@@ -44,7 +47,6 @@ class WideInput final : public SdInput {
 
 enum class ParKind {
     Words,   // read from its bytes: its words, if any
-    Run,     // read from its bytes, its run not yet scanned: the run's bytes
     Tree,    // its bytes, for the tree reader
     General, // still in the input, for the tree reader
 };
@@ -53,17 +55,12 @@ struct ReadParagraph {
     ParKind kind = ParKind::Words;
     bool scanned = false; // Words: the run is scanned (it holds an element)
     TokenBatch words;     // Words: pages from 0, the page the paragraph starts on
-    std::string bytes;    // Tree, Run
+    std::string bytes;    // Tree
 };
 
 // Reads the paragraph whose PAR tag `in` just read into `par`: past it
 // unless it is General. `memo` is kept from one paragraph of the document
-// to the next (rd_framePar). Without `scan`, a run to scan is left to
-// rd_scanRun: the scan of a run depends on its bytes alone, so it may be
-// done anywhere, and the reading thread leaves some to the collection.
-void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo, bool scan = true);
-// Scans a Run paragraph's run: its words, as rd_readParagraph would have
-// read them.
-void rd_scanRun(ReadParagraph& par);
+// to the next (rd_framePar).
+void rd_readParagraph(WideInput& in, ReadParagraph& par, FrameMemo& memo);
 
 } // namespace vorlex

@@ -1,6 +1,7 @@
 #include "index/rd_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -59,6 +60,41 @@ RdTables::RdTables() {
 }
 
 const RdTables rd_tables;
+
+#if defined(__SSE2__)
+RdHashPowers::RdHashPowers() {
+    uint16_t power[16];
+    uint16_t p = 1;
+    for (int k = 15; k >= 0; --k) {
+        power[k] = p;
+        p = static_cast<uint16_t>(p * 97u);
+    }
+    first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power));
+    second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power + 8));
+    // 97 is odd: its inverse modulo 2^16 by Newton's steps.
+    uint32_t inv = 97;
+    for (int i = 0; i < 4; ++i)
+        inv = inv * (2 - 97 * inv);
+    inverse[0] = 1;
+    for (int k = 1; k <= 16; ++k)
+        inverse[k] = static_cast<uint16_t>(inverse[k - 1] * inv);
+}
+
+const RdHashPowers rd_hashPowers;
+#endif
+
+bool rd_lowerFoldsAscii() {
+    static const auto identity = [] {
+        std::array<unsigned char, 256> bytes;
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = static_cast<unsigned char>(c);
+        return bytes;
+    }();
+    const unsigned char* same = identity.data();
+    return std::memcmp(dr_lower + 'A', same + 'a', 26) == 0 &&
+           std::memcmp(dr_lower + 'a', same + 'a', 26) == 0 &&
+           std::memcmp(dr_lower + 127, same + 127, 129) == 0;
+}
 
 int rd_isFontChange(int c) {
     if ((c >= '0' && c <= '9') || (c >= 33 && c <= 42)) return c;

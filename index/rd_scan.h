@@ -9,8 +9,13 @@
 // without them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "index/ha_table.h"
 #include "screen/ft_fonts.h"
@@ -114,6 +119,87 @@ inline const unsigned char* rd_copyPlain(const unsigned char* p, const unsigned 
     bits = b;
     hash = h;
     return p;
+}
+
+#if defined(__SSE2__)
+// Powers of 97 modulo 2^16 for rd_cutLetters: 97^15 down to 97^8, 97^7
+// down to 1, and the inverses of 97^k by k.
+struct RdHashPowers {
+    __m128i first;
+    __m128i second;
+    uint32_t inverse[17];
+    RdHashPowers();
+};
+extern const RdHashPowers rd_hashPowers;
+#endif
+
+// Whether dr_lower folds letters as the built-in order does: a capital
+// "A" to "Z" to its small letter, every other letter (small ASCII letters,
+// bytes from 127 on) to itself. rd_cutLetters hashes only then.
+bool rd_lowerFoldsAscii();
+
+// The quick token at p cut sixteen bytes at a time, where the processor
+// allows and it is the common one: letters alone (ASCII letters, bytes from
+// 127 on), fewer than sixteen, up to a separator that ends it or `end`.
+// Needs 16 bytes readable from p on, no letter at `end` when it stands
+// among them, `steps` whose letters are QS_PLAIN with their WordBits, and
+// dr_lower as rd_lowerFoldsAscii tells. Then, as cutQuick
+// would: the token's end, its bytes in `buffer` (which has room for sixteen
+// and the terminator) and its length, WordBits and hash set; else null,
+// with nothing set, for the byte loops to take it.
+inline const unsigned char* rd_cutLetters(const unsigned char* p, const unsigned char* end,
+                                          const unsigned char* steps, char* buffer, int& length,
+                                          unsigned char& bits, int& hash) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    // x - base below `count`, unsigned, as a signed comparison of the
+    // flipped difference.
+    const auto within = [&](__m128i x, char base, char count) {
+        return _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, _mm_set1_epi8(base)), flip),
+                              _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(127)), v);
+    const __m128i letter = _mm_or_si128(within(small, 'a', 26), high);
+    const unsigned letters = unsigned(_mm_movemask_epi8(letter));
+    const int n = std::countr_one(letters);
+    if (n == 0 || n == 16) return nullptr;
+    const unsigned char* const at = p + n;
+    // The byte at `end`, when read, is no letter: it ends the token.
+    const unsigned kind = steps[*at] & QS_MASK;
+    if (kind != QS_ENDS && at != end && !(kind == QS_COMMA && rd_commaEnds(at + 1, end, steps)))
+        return nullptr;
+    const unsigned inWord = (1u << n) - 1;
+    const __m128i roman = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(small, _mm_set1_epi8('i')),
+                                                    _mm_cmpeq_epi8(small, _mm_set1_epi8('v'))),
+                                       _mm_cmpeq_epi8(small, _mm_set1_epi8('x')));
+    const bool notRoman = (inWord & ~unsigned(_mm_movemask_epi8(roman))) != 0;
+    // The hash in sixteen-bit lanes, all cd_hashFinish keeps: the lowered
+    // letters weighed by powers of 97 as if the token had sixteen bytes,
+    // then brought back by the inverse powers for the ones it lacks.
+    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i keep = _mm_cmplt_epi8(iota, _mm_set1_epi8(static_cast<char>(n)));
+    const __m128i capital = _mm_and_si128(within(v, 'A', 26), _mm_set1_epi8(0x20));
+    const __m128i lowered = _mm_and_si128(_mm_add_epi8(v, capital), keep);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weighed =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(lowered, zero), rd_hashPowers.first),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(lowered, zero), rd_hashPowers.second));
+    __m128i sum = _mm_madd_epi16(weighed, _mm_set1_epi16(1));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    const uint32_t folded = uint32_t(_mm_cvtsi128_si32(sum)) * rd_hashPowers.inverse[16 - n];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), v);
+    buffer[n] = '\0';
+    length = n;
+    bits = static_cast<unsigned char>(WB_LETTER | (notRoman ? WB_NOTROMAN : 0));
+    hash = cd_hashFinish(folded);
+    return at;
+#else
+    (void)p, (void)end, (void)steps, (void)buffer, (void)length, (void)bits, (void)hash;
+    return nullptr;
+#endif
 }
 
 // The character tables of the scanners.

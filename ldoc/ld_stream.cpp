@@ -78,6 +78,7 @@ bool LdDocument::readLine() {
     if (lf) { // within the block: read in place
         row_ = next_;
         length_ = static_cast<size_t>(static_cast<const unsigned char*>(lf) - next_);
+        readable_ = end_;
         next_ = static_cast<const unsigned char*>(lf) + 1;
         return true;
     }
@@ -98,6 +99,7 @@ bool LdDocument::readLine() {
     }
     row_ = reinterpret_cast<const unsigned char*>(own_.data());
     length_ = own_.size();
+    readable_ = row_ + length_;
     return true;
 }
 
@@ -138,6 +140,7 @@ void LdDocument::end() {
     ended_ = true;
     row_ = nullptr;
     length_ = 0;
+    readable_ = nullptr;
     col = 0;
 }
 

@@ -90,44 +90,54 @@ class LdDocument final : public WordScan<LdDocument> {
             return;
         }
         const unsigned char* const quick = ld_quickSteps;
+        const bool letters = rd_lowerFoldsAscii();
         int length = 0;
         unsigned char bits = 0;
         int hash = -1;
         bool taken = false;
-        // Row by row; reading the next row changes no font. The batch is
-        // given room for every word of the row first, so that it does not
-        // fail to grow with the scan position in locals; a longer row's
-        // words go the general way.
+        // Row by row; reading the next row changes no font. The row's words
+        // are written at a cursor with room for them all, so that the batch
+        // does not fail to grow with the scan position in locals; a longer
+        // row's words go the general way.
         while (!ended_ && !sink.full() && ft_isAlphaFont(font)) {
             if (length_ - col > QUICKROW) {
                 quickWordsDone(length, taken, bits, hash);
                 WordScan::quickWords(sink);
                 return;
             }
-            sink.roomFor(length_ - col);
+            auto out = sink.cursor(length_ - col);
             const unsigned char* const r = row_;
             const unsigned char* const rowEnd = r + length_;
+            const unsigned char* const readable = readable_;
             const unsigned char* p = r + col;
             for (;;) {
                 p = rd_skipQuickSeparators(p, rowEnd, quick);
                 if (p == rowEnd) break; // on to the next row
-                char* const buffer = sink.slot();
-                const unsigned char* const q =
-                    cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
+                char* const buffer = out.slot();
+                // The common token sixteen bytes at a time: letters up to a
+                // separator or the row's end, no hyphen.
+                const unsigned char* q = nullptr;
+                if (letters && readable - p >= 16)
+                    q = rd_cutLetters(p, rowEnd, quick, buffer, length, bits, hash);
+                if (!q)
+                    q = cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
                 if (!q) {
+                    sink.take(out);
                     col = static_cast<size_t>(p - r);
                     quickWordsDone(length, taken, bits, hash);
                     return;
                 }
                 taken = true;
                 p = q;
-                if (rd_isPlainWord(buffer, bits, length)) sink.commit(length, false, page, hash);
-                if (sink.full()) {
+                if (rd_isPlainWord(buffer, bits, length)) out.commit(length, false, page, hash);
+                if (out.full()) {
+                    sink.take(out);
                     col = static_cast<size_t>(p - r);
                     quickWordsDone(length, taken, bits, hash);
                     return;
                 }
             }
+            sink.take(out);
             col = length_;
             getrow();
         }
@@ -184,6 +194,9 @@ class LdDocument final : public WordScan<LdDocument> {
 
     const unsigned char* row_ = nullptr; // the current row, in a block or in own_
     size_t length_ = 0;
+    // Where the bytes that can be read from the row on end: a row read in
+    // place is followed by its line feed and the rest of the block.
+    const unsigned char* readable_ = nullptr;
     bool ended_ = true;                   // the text has ended (or not begun)
     const unsigned char* next_ = nullptr; // the block's bytes not yet taken
     const unsigned char* end_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include "index/cd_build.h"
 #include "index/rd_batch.h"
+#include "index/test_letters.h"
 #include "index/wd_entry.h"
 #include "platform/tx_text.h"
 #include "screen/dr_collate.h"
@@ -285,6 +286,10 @@ class Batches final : public BatchSource {
     std::deque<TokenBatch> batches_;
     size_t next_ = 0;
 };
+
+TEST_F(LineStream, LettersSixteenAtATimeAsByteByByte) {
+    expectLettersAsByteByByte(ld_quickSteps);
+}
 
 TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
     std::mt19937 rng(2024);
