@@ -19,6 +19,14 @@ namespace vorlex {
 // sixteen, ended by any kind of byte.
 inline void expectLettersAsByteByByte(const unsigned char* steps) {
     ASSERT_TRUE(rd_lowerFoldsAscii());
+    // What rd_cutLetters takes for granted of every letter, and of nothing
+    // else it counts as one: copied plain, with the word bits of a letter.
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = c >= 127 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter) continue;
+        ASSERT_EQ(steps[c] & QS_MASK, QS_PLAIN) << c;
+        ASSERT_EQ(steps[c] >> QS_SHIFT, rd_tables.wordBits[c]) << c;
+    }
     std::mt19937 random(5);
     const auto pick = [&](size_t n) {
         return std::uniform_int_distribution<size_t>(0, n - 1)(random);
