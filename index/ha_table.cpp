@@ -100,12 +100,15 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 } // namespace
 
 // One pass over both: equal but for case, and how many more capitals `text`
-// has where the two differ (keepFewerCapitals).
+// has where the two differ (keepFewerCapitals). A text that differs in its
+// first byte alone, the most common other spelling (a capital at the start
+// of a sentence), is weighed at that byte once the rest is found the same.
 Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
+    const size_t differing = length > 1 && sameBytes(text + 1, entry->word + 1, length - 1) ? 1 : length;
     int more = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < differing; ++i) {
         if (a[i] == b[i]) continue;
         if (dr_lower[a[i]] != dr_lower[b[i]]) return nullptr;
         more += (dr_lower[a[i]] != a[i]) - (dr_lower[b[i]] != b[i]);

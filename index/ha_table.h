@@ -73,7 +73,9 @@ class HashTable {
         if (Word* entry = knownEntry(token)) {
             stored = false;
             if (chapter != 0) entry->pages.add(chapter, page);
-            if (entry->maybe()) entry->type = type;
+            // A maybe entry that takes type maybe stays as it is: the
+            // automatic reviewer's adds, inlined, need not read the type.
+            if (type != WD_MAYBE && entry->maybe()) entry->type = type;
             return entry;
         }
         return addTextProbed(token, chapter, page, type, stored);
