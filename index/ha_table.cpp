@@ -40,7 +40,8 @@ TextMatch HashTable::matchKeyed(const char* entry, const char* text, size_t leng
     return matchFolded(entry, text, length);
 }
 
-HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
+HashTable::HashTable(int size, WordHash hash)
+    : size(size > 0 ? size : 1), hash(hash), homeIsHash_(hash == cd_hash && this->size >= WORDTABLESIZE) {
     slots = new (std::nothrow) Word*[this->size]();
     keys_ = new (std::nothrow) uint32_t[this->size]();
     scratch_ = new (std::nothrow) Word*[this->size];

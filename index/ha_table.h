@@ -133,9 +133,8 @@ class HashTable {
             return load8(a + n - 8) == load8(b + n - 8);
         }
         if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        if (n >= 2) return load2(a) == load2(b) && a[n - 1] == b[n - 1];
+        return n == 0 || a[0] == b[0];
     }
     static uint64_t load8(const char* p) {
         uint64_t v;
@@ -144,6 +143,11 @@ class HashTable {
     }
     static uint32_t load4(const char* p) {
         uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint16_t load2(const char* p) {
+        uint16_t v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
@@ -183,7 +187,7 @@ class HashTable {
     int probeFrom(int start, const char* text, size_t length, TextMatch& match) const;
     // Where probing for the token starts.
     int homeOf(const TokenText& token) const {
-        return token.hash >= 0 && hash == cd_hash ? fold(token.hash) : home(token.text);
+        return token.hash >= 0 && homeIsHash_ ? token.hash : home(token.text);
     }
     void store(int i, Word* entry);
     int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
@@ -199,6 +203,9 @@ class HashTable {
     uint32_t* keys_;
     int size;
     WordHash hash;
+    // The table hashes with cd_hash, whose values all lie below its size:
+    // a scanner's cd_hash is the home slot as it is.
+    bool homeIsHash_;
     Word** scratch_; // merge space for sort, allocated with the table
 };
 
