@@ -45,7 +45,9 @@ HashTable::HashTable(int size, WordHash hash)
     slots = new (std::nothrow) Word*[this->size]();
     keys_ = new (std::nothrow) uint32_t[this->size]();
     scratch_ = new (std::nothrow) Word*[this->size];
-    if (!slots || !keys_ || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+    spellings_ = new (std::nothrow) char[this->size][SPELLINGLEN]();
+    if (!slots || !keys_ || !scratch_ || !spellings_)
+        error("HashTable::HashTable", ms_memoryError, nullptr);
 }
 
 HashTable::~HashTable() {
@@ -54,6 +56,7 @@ HashTable::~HashTable() {
     delete[] slots;
     delete[] keys_;
     delete[] scratch_;
+    delete[] spellings_;
 }
 
 // Inlined into each lookup: a call costs as much as the probe itself.
@@ -74,6 +77,7 @@ HashTable::~HashTable() {
 
 void HashTable::store(int i, Word* entry) {
     slots[i] = entry;
+    forgetSpelling(i);
     keys_[i] = keyOf(entry->word, std::strlen(entry->word));
 }
 
@@ -104,7 +108,9 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 // has where the two differ (keepFewerCapitals). A text that differs in its
 // first byte alone, the most common other spelling (a capital at the start
 // of a sentence), is weighed at that byte once the rest is found the same.
-Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
+Word* HashTable::otherSpelling(int slot, const char* text, size_t length) {
+    Word* entry = slots[slot];
+    if (length <= SPELLINGLEN && sameBytes(spellings_[slot], text, length)) return entry;
     const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
     const size_t differing = length > 1 && sameBytes(text + 1, entry->word + 1, length - 1) ? 1 : length;
@@ -114,7 +120,12 @@ Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
         if (dr_lower[a[i]] != dr_lower[b[i]]) return nullptr;
         more += (dr_lower[a[i]] != a[i]) - (dr_lower[b[i]] != b[i]);
     }
-    if (more < 0) std::memcpy(entry->word, text, length + 1);
+    if (more < 0) {
+        std::memcpy(entry->word, text, length + 1);
+        forgetSpelling(slot);
+    } else if (length <= SPELLINGLEN) {
+        std::memcpy(spellings_[slot], text, length);
+    }
     return entry;
 }
 
@@ -143,6 +154,7 @@ Word* HashTable::add(Word* word) {
         return word;
     }
     keepFewerCapitals(entry, word->word, match);
+    if (match != WD_IDENTICAL) forgetSpelling(i);
     entry->pages.add(word->pages);
     takeType(entry, word->type);
     delete word;
@@ -170,6 +182,7 @@ Word* HashTable::addTextProbed(const TokenText& token, int chapter, int page, un
         return entry;
     }
     keepFewerCapitals(entry, token.text, match);
+    if (match != WD_IDENTICAL) forgetSpelling(i);
     if (chapter != 0) entry->pages.add(chapter, page);
     takeType(entry, type);
     return entry;
@@ -237,8 +250,10 @@ void HashTable::sort(WordCompare compare) {
         to = swap;
     }
     if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
         keys_[i] = slots[i] ? keyOf(slots[i]->word, std::strlen(slots[i]->word)) : 0;
+        forgetSpelling(i);
+    }
 }
 
 } // namespace vorlex

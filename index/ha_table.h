@@ -126,7 +126,7 @@ class HashTable {
     // Whether the n bytes at a and b are the same, compared a word at a
     // time; the last word overlaps the one before rather than read past
     // either end.
-    static bool sameBytes(const char* a, const char* b, size_t n) {
+    [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, size_t n) {
         if (n >= 8) {
             for (size_t i = 0; i + 8 < n; i += 8)
                 if (load8(a + i) != load8(b + i)) return false;
@@ -167,13 +167,17 @@ class HashTable {
             if (k != key) continue;
             Word* entry = slots[i];
             return sameBytes(entry->word, token.text, length) ? entry
-                                                              : otherSpelling(entry, token.text, length);
+                                                              : otherSpelling(i, token.text, length);
         }
         return nullptr;
     }
     // `entry` when `text` (of the same length) equals it but for case, its
     // spelling kept as add keeps it; else null.
-    static Word* otherSpelling(Word* entry, const char* text, size_t length);
+    // The spelling noted for slot i tells it at once; another one that
+    // leaves the entry as it is is noted.
+    Word* otherSpelling(int i, const char* text, size_t length);
+    // Forgets the spelling noted for slot i: its entry's text changed.
+    void forgetSpelling(int i) { std::memset(spellings_[i], 0, SPELLINGLEN); }
     Word* addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,
                         bool& stored);
     static TextMatch matchKeyed(const char* entry, const char* text, size_t length);
@@ -207,6 +211,17 @@ class HashTable {
     // a scanner's cd_hash is the home slot as it is.
     bool homeIsHash_;
     Word** scratch_; // merge space for sort, allocated with the table
+    // Beside each slot, the last other spelling of its entry's text met
+    // through knownEntry that left the entry as it is (equal but for case,
+    // with no fewer capitals), when it has at most SPELLINGLEN bytes; else
+    // zeros. A case variant is mostly met again as it was, in capitals
+    // all along or at the start of a sentence, and is then known without
+    // weighing its capitals anew. An entry's text only ever changes to one
+    // with fewer capitals, which keeps a noted spelling true; still, every
+    // member that changes an entry's text forgets it, and nothing outside
+    // the table changes one before sort.
+    static constexpr size_t SPELLINGLEN = 16;
+    char (*spellings_)[SPELLINGLEN];
 };
 
 } // namespace vorlex
