@@ -56,16 +56,33 @@ char* putLongDecimal(char* out, long long value) {
     return out;
 }
 
+// The two digits of every number below 100, "00" to "99".
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} digitPairs;
+
 // Writes `value` in decimal at `out` and returns the end; what "%d" writes,
 // by hand because every page reference of the index passes here, and
 // inline for the one to three digits of most page numbers.
 [[gnu::always_inline]] inline char* putDecimal(char* out, long long value) {
     if (value < 0 || value >= 1000) return putLongDecimal(out, value);
-    const int v = static_cast<int>(value);
-    if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
-    if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
-    *out++ = static_cast<char>('0' + v % 10);
-    return out;
+    int v = static_cast<int>(value);
+    if (v < 10) {
+        *out = static_cast<char>('0' + v);
+        return out + 1;
+    }
+    if (v >= 100) {
+        *out++ = static_cast<char>('0' + v / 100);
+        v %= 100;
+    }
+    std::memcpy(out, digitPairs.text + 2 * v, 2);
+    return out + 2;
 }
 
 // Writes the page reference at `out` and returns its end (no terminator);
