@@ -51,8 +51,12 @@ struct SkippedSearch {
     bool unflipNext = false; // the word read next is the one it would have unflipped
 
     void skipped(size_t length, WordQueue& queue) { // of h
-        unflipNext = length + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
+        skippedAlone(length);
         if (queue.length() >= 2) read(queue.look(1));
+    }
+    // The same for an h that no word follows in the queue.
+    void skippedAlone(size_t length) {
+        unflipNext = length + SEPARATORLEN < static_cast<size_t>(PHRASEBUFSIZE);
     }
     // `w` is the next word read (or already queued after h).
     void read(Word* w) {
@@ -157,8 +161,9 @@ Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, Skipp
             decider.run.phraseStarts.mayStart(token) ||
             !decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start))
             break;
-        skip.read(nullptr);
-        skip.skipped(size_t(length), queue);
+        // The word taken is no phrase, so the one before it had nothing to
+        // unflip in it; and the queue is empty, so none follows it there.
+        skip.skippedAlone(size_t(length));
         taken = true;
         if (passes + 1 == counted) return nullptr;
     }

@@ -78,7 +78,12 @@ TEST_F(IndexWriter, PageReferenceTexts) {
     } extremes[] = {{1, -32768, CS_PLAIN, "-32768"},
                     {2147483647, 0, CS_ARABIC, "2147483647-0"},
                     {163, -1, CS_ROMAN, "XXXXXXXXXXXXXXXXIII--1"},
-                    {1, 32767, CS_ARABIC, "1-32767"}};
+                    {1, 32767, CS_ARABIC, "1-32767"},
+                    {999, 1000, CS_ARABIC, "999-1000"},
+                    {1000, 99, CS_ARABIC, "1000-99"},
+                    {10, 7, CS_ARABIC, "10-7"},
+                    {100, 105, CS_ARABIC, "100-105"},
+                    {9, 190, CS_ARABIC, "9-190"}};
     for (const Extreme& e : extremes) {
         char buffer[48];
         wd_pageText(buffer, e.chapter, e.page, e.style);

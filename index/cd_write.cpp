@@ -40,17 +40,8 @@ bool writeDocument(Run& run, TextOutput& file, int entries) {
     return cd_writeDocument(*layout, run.table, entries, run.settings, run.reporter);
 }
 
-// Writes `value` in decimal at `out` and returns the end; what "%d" writes,
-// by hand because every page reference of the index passes here.
-char* putDecimal(char* out, long long value) {
-    // Most page numbers have one to three digits.
-    if (value >= 0 && value < 1000) {
-        const int v = static_cast<int>(value);
-        if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
-        if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
-        *out++ = static_cast<char>('0' + v % 10);
-        return out;
-    }
+// putDecimal of a value that is negative or has more than three digits.
+char* putLongDecimal(char* out, long long value) {
     unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
     if (value < 0) *out++ = '-';
@@ -63,6 +54,35 @@ char* putDecimal(char* out, long long value) {
     while (n > 0)
         *out++ = digits[--n];
     return out;
+}
+
+// The two digits of every number below 100, "00" to "99".
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} digitPairs;
+
+// Writes `value` in decimal at `out` and returns the end; what "%d" writes,
+// by hand because every page reference of the index passes here, and
+// inline for the one to three digits of most page numbers.
+[[gnu::always_inline]] inline char* putDecimal(char* out, long long value) {
+    if (value < 0 || value >= 1000) return putLongDecimal(out, value);
+    int v = static_cast<int>(value);
+    if (v < 10) {
+        *out = static_cast<char>('0' + v);
+        return out + 1;
+    }
+    if (v >= 100) {
+        *out++ = static_cast<char>('0' + v / 100);
+        v %= 100;
+    }
+    std::memcpy(out, digitPairs.text + 2 * v, 2);
+    return out + 2;
 }
 
 // Writes the page reference at `out` and returns its end (no terminator);

@@ -40,11 +40,14 @@ TextMatch HashTable::matchKeyed(const char* entry, const char* text, size_t leng
     return matchFolded(entry, text, length);
 }
 
-HashTable::HashTable(int size, WordHash hash) : size(size > 0 ? size : 1), hash(hash) {
+HashTable::HashTable(int size, WordHash hash)
+    : size(size > 0 ? size : 1), hash(hash), homeIsHash_(hash == cd_hash && this->size >= WORDTABLESIZE) {
     slots = new (std::nothrow) Word*[this->size]();
     keys_ = new (std::nothrow) uint32_t[this->size]();
     scratch_ = new (std::nothrow) Word*[this->size];
-    if (!slots || !keys_ || !scratch_) error("HashTable::HashTable", ms_memoryError, nullptr);
+    spellings_ = new (std::nothrow) char[this->size][SPELLINGLEN]();
+    if (!slots || !keys_ || !scratch_ || !spellings_)
+        error("HashTable::HashTable", ms_memoryError, nullptr);
 }
 
 HashTable::~HashTable() {
@@ -53,6 +56,7 @@ HashTable::~HashTable() {
     delete[] slots;
     delete[] keys_;
     delete[] scratch_;
+    delete[] spellings_;
 }
 
 // Inlined into each lookup: a call costs as much as the probe itself.
@@ -73,6 +77,7 @@ HashTable::~HashTable() {
 
 void HashTable::store(int i, Word* entry) {
     slots[i] = entry;
+    forgetSpelling(i);
     keys_[i] = keyOf(entry->word, std::strlen(entry->word));
 }
 
@@ -100,17 +105,27 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 } // namespace
 
 // One pass over both: equal but for case, and how many more capitals `text`
-// has where the two differ (keepFewerCapitals).
-Word* HashTable::otherSpelling(Word* entry, const char* text, size_t length) {
+// has where the two differ (keepFewerCapitals). A text that differs in its
+// first byte alone, the most common other spelling (a capital at the start
+// of a sentence), is weighed at that byte once the rest is found the same.
+Word* HashTable::otherSpelling(int slot, const char* text, size_t length) {
+    Word* entry = slots[slot];
+    if (length <= SPELLINGLEN && sameBytes(spellings_[slot], text, length)) return entry;
     const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
+    const size_t differing = length > 1 && sameBytes(text + 1, entry->word + 1, length - 1) ? 1 : length;
     int more = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < differing; ++i) {
         if (a[i] == b[i]) continue;
         if (dr_lower[a[i]] != dr_lower[b[i]]) return nullptr;
         more += (dr_lower[a[i]] != a[i]) - (dr_lower[b[i]] != b[i]);
     }
-    if (more < 0) std::memcpy(entry->word, text, length + 1);
+    if (more < 0) {
+        std::memcpy(entry->word, text, length + 1);
+        forgetSpelling(slot);
+    } else if (length <= SPELLINGLEN) {
+        std::memcpy(spellings_[slot], text, length);
+    }
     return entry;
 }
 
@@ -139,6 +154,7 @@ Word* HashTable::add(Word* word) {
         return word;
     }
     keepFewerCapitals(entry, word->word, match);
+    if (match != WD_IDENTICAL) forgetSpelling(i);
     entry->pages.add(word->pages);
     takeType(entry, word->type);
     delete word;
@@ -166,6 +182,7 @@ Word* HashTable::addTextProbed(const TokenText& token, int chapter, int page, un
         return entry;
     }
     keepFewerCapitals(entry, token.text, match);
+    if (match != WD_IDENTICAL) forgetSpelling(i);
     if (chapter != 0) entry->pages.add(chapter, page);
     takeType(entry, type);
     return entry;
@@ -233,8 +250,10 @@ void HashTable::sort(WordCompare compare) {
         to = swap;
     }
     if (from != slots) std::memcpy(slots, from, static_cast<size_t>(n) * sizeof(Word*));
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
         keys_[i] = slots[i] ? keyOf(slots[i]->word, std::strlen(slots[i]->word)) : 0;
+        forgetSpelling(i);
+    }
 }
 
 } // namespace vorlex

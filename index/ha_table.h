@@ -73,7 +73,9 @@ class HashTable {
         if (Word* entry = knownEntry(token)) {
             stored = false;
             if (chapter != 0) entry->pages.add(chapter, page);
-            if (entry->maybe()) entry->type = type;
+            // A maybe entry that takes type maybe stays as it is: the
+            // automatic reviewer's adds, inlined, need not read the type.
+            if (type != WD_MAYBE && entry->maybe()) entry->type = type;
             return entry;
         }
         return addTextProbed(token, chapter, page, type, stored);
@@ -124,16 +126,15 @@ class HashTable {
     // Whether the n bytes at a and b are the same, compared a word at a
     // time; the last word overlaps the one before rather than read past
     // either end.
-    static bool sameBytes(const char* a, const char* b, size_t n) {
+    [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, size_t n) {
         if (n >= 8) {
             for (size_t i = 0; i + 8 < n; i += 8)
                 if (load8(a + i) != load8(b + i)) return false;
             return load8(a + n - 8) == load8(b + n - 8);
         }
         if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        if (n >= 2) return load2(a) == load2(b) && a[n - 1] == b[n - 1];
+        return n == 0 || a[0] == b[0];
     }
     static uint64_t load8(const char* p) {
         uint64_t v;
@@ -142,6 +143,11 @@ class HashTable {
     }
     static uint32_t load4(const char* p) {
         uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint16_t load2(const char* p) {
+        uint16_t v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
@@ -161,13 +167,17 @@ class HashTable {
             if (k != key) continue;
             Word* entry = slots[i];
             return sameBytes(entry->word, token.text, length) ? entry
-                                                              : otherSpelling(entry, token.text, length);
+                                                              : otherSpelling(i, token.text, length);
         }
         return nullptr;
     }
     // `entry` when `text` (of the same length) equals it but for case, its
     // spelling kept as add keeps it; else null.
-    static Word* otherSpelling(Word* entry, const char* text, size_t length);
+    // The spelling noted for slot i tells it at once; another one that
+    // leaves the entry as it is is noted.
+    Word* otherSpelling(int i, const char* text, size_t length);
+    // Forgets the spelling noted for slot i: its entry's text changed.
+    void forgetSpelling(int i) { std::memset(spellings_[i], 0, SPELLINGLEN); }
     Word* addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,
                         bool& stored);
     static TextMatch matchKeyed(const char* entry, const char* text, size_t length);
@@ -181,7 +191,7 @@ class HashTable {
     int probeFrom(int start, const char* text, size_t length, TextMatch& match) const;
     // Where probing for the token starts.
     int homeOf(const TokenText& token) const {
-        return token.hash >= 0 && hash == cd_hash ? fold(token.hash) : home(token.text);
+        return token.hash >= 0 && homeIsHash_ ? token.hash : home(token.text);
     }
     void store(int i, Word* entry);
     int home(const char* text) const { return fold(hash(text)); } // the slot probing starts from
@@ -197,7 +207,21 @@ class HashTable {
     uint32_t* keys_;
     int size;
     WordHash hash;
+    // The table hashes with cd_hash, whose values all lie below its size:
+    // a scanner's cd_hash is the home slot as it is.
+    bool homeIsHash_;
     Word** scratch_; // merge space for sort, allocated with the table
+    // Beside each slot, the last other spelling of its entry's text met
+    // through knownEntry that left the entry as it is (equal but for case,
+    // with no fewer capitals), when it has at most SPELLINGLEN bytes; else
+    // zeros. A case variant is mostly met again as it was, in capitals
+    // all along or at the start of a sentence, and is then known without
+    // weighing its capitals anew. An entry's text only ever changes to one
+    // with fewer capitals, which keeps a noted spelling true; still, every
+    // member that changes an entry's text forgets it, and nothing outside
+    // the table changes one before sort.
+    static constexpr size_t SPELLINGLEN = 16;
+    char (*spellings_)[SPELLINGLEN];
 };
 
 } // namespace vorlex

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vorlex {
@@ -119,8 +120,8 @@ TEST_P(WordTable, MaybeEntriesTakeTheNewType) {
     }
 }
 
-// Adding a text merges exactly as adding a Word of it does, and says when
-// the entry is new.
+// Adding a text, or a scanner's token with or without its hash, merges
+// exactly as adding a Word of it does, and says when the entry is new.
 TEST_P(WordTable, AddTextDoesWhatAddDoes) {
     struct Step {
         const char* text;
@@ -134,20 +135,48 @@ TEST_P(WordTable, AddTextDoesWhatAddDoes) {
         {"maybe", 1, 1, WD_MAYBE, true},  {"MAYBE", 1, 1, WD_BORING, false},
         {"nopage", 0, 0, WD_MAYBE, true}, {"NoPage", 3, 7, WD_MAYBE, false},
         {"x-ray", 1, 9, WD_MAYBE, true},  {"X-Ray", 1, 8, WD_MAYBE, false},
+        // Capitals at the start alone, elsewhere, and both, either way.
+        {"Capital", 1, 1, WD_MAYBE, true}, {"capital", 1, 1, WD_MAYBE, false},
+        {"Capital", 1, 1, WD_MAYBE, false}, {"capitaL", 1, 2, WD_MAYBE, false},
+        {"CAPITAL", 1, 2, WD_MAYBE, false}, {"Capitol", 1, 2, WD_MAYBE, true},
+        {"CAPITAL", 1, 3, WD_MAYBE, false}, {"CApital", 1, 3, WD_MAYBE, false},
+        {"CAPITAL", 1, 4, WD_MAYBE, false}, {"CAPITOL", 1, 4, WD_MAYBE, false},
+        {"CAPITOL", 1, 5, WD_MAYBE, false}, {"capitol", 1, 5, WD_MAYBE, false},
+        {"CAPITOL", 1, 6, WD_MAYBE, false}, {"LONGER-THAN-NOTED", 1, 1, WD_MAYBE, true},
+        {"longer-than-noted", 1, 1, WD_MAYBE, false}, {"LONGER-THAN-NOTED", 1, 2, WD_MAYBE, false},
+        {"LONGER-THAN-NOTED", 1, 2, WD_MAYBE, false},
+        {"Bo", 1, 1, WD_BORING, true},      {"bO", 1, 1, WD_MAYBE, false},
+        {"bo", 1, 1, WD_INCLUDE, false},    {"B", 1, 1, WD_MAYBE, true},
+        {"b", 1, 1, WD_MAYBE, false},
     };
     HashTable byWord{WORDTABLESIZE, cd_hash};
+    HashTable byToken{WORDTABLESIZE, cd_hash};
+    HashTable byHashedToken{WORDTABLESIZE, cd_hash};
     for (const Step& s : steps) {
         Word* expected = byWord.add(word(s.text, s.chapter, s.page, s.type));
+        const std::string t = text(s.text);
+        const int length = static_cast<int>(t.size());
+        const unsigned char type = static_cast<unsigned char>(s.type);
         bool stored = !s.stored;
-        Word* entry = table.addText(text(s.text).c_str(), s.chapter, s.page,
-                                    static_cast<unsigned char>(s.type), stored);
-        EXPECT_EQ(stored, s.stored) << s.text;
-        EXPECT_STREQ(entry->word, expected->word);
-        EXPECT_EQ(entry->type, expected->type) << s.text;
-        EXPECT_EQ(pagesOf(entry->pages), pagesOf(expected->pages)) << s.text;
+        Word* entry = table.addText(t.c_str(), s.chapter, s.page, type, stored);
+        bool tokenStored = !s.stored, hashedStored = !s.stored;
+        Word* byTokenEntry = byToken.addText(TokenText{t.c_str(), length}, s.chapter, s.page, type,
+                                             tokenStored);
+        Word* byHashEntry = byHashedToken.addText(TokenText{t.c_str(), length, cd_hash(t.c_str())},
+                                                  s.chapter, s.page, type, hashedStored);
+        for (auto [added, wasStored] : {std::pair{entry, stored}, std::pair{byTokenEntry, tokenStored},
+                                        std::pair{byHashEntry, hashedStored}}) {
+            EXPECT_EQ(wasStored, s.stored) << s.text;
+            EXPECT_STREQ(added->word, expected->word);
+            EXPECT_EQ(added->type, expected->type) << s.text;
+            EXPECT_EQ(pagesOf(added->pages), pagesOf(expected->pages)) << s.text;
+        }
     }
-    for (int i = 0; i < table.slotCount(); ++i)
+    for (int i = 0; i < table.slotCount(); ++i) {
         EXPECT_EQ(table.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
+        EXPECT_EQ(byToken.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
+        EXPECT_EQ(byHashedToken.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
+    }
 }
 
 TEST_P(WordTable, FlippedPhrasesAreStoredUnflipped) {
