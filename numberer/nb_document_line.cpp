@@ -61,6 +61,28 @@ bool isFontChar(int c) {
     return (c >= '0' && c <= '9') || (c >= '!' && c <= '*');
 }
 
+namespace {
+
+// Whether the escape "\d" stands for a cell of its own that is no
+// character: a mark. Scanning a row (which decides whether it is copied as
+// it stands) and reading its cells must agree on these.
+bool isMarkCell(unsigned char d) {
+    switch (d) {
+    case '@':
+    case 'A':
+    case 'B':
+    case '[':
+    case '^':
+    case '+':
+    case '-':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 LineKind lineKind(std::string_view line) {
     if (line.empty() || line[0] != '\\') return LineKind::Main;
     if (line.size() < 2) return LineKind::Control;
@@ -395,15 +417,6 @@ void Document::scanRow(size_t i, bool main) {
         case ' ':
             cell(true);
             break;
-        case '@':
-        case 'A':
-        case 'B':
-        case '[':
-        case '^':
-        case '+':
-        case '-':
-            cell(false);
-            break;
         case ',':
             marks_ |= MARK_COMMA;
             if (!main || stage >= 1) same = false;
@@ -425,7 +438,11 @@ void Document::scanRow(size_t i, bool main) {
             text(q);
             break;
         default:
-            if (!isFontChar(d)) unreadable();
+            if (!isFontChar(d)) {
+                if (!isMarkCell(d)) unreadable();
+                cell(false);
+                break;
+            }
             if (pending) same = false;
             if (!pending) switchAt = q;
             pending = true;
@@ -498,15 +515,6 @@ void Document::readRow(Row& row, const std::string& line, size_t from, unsigned 
         case ' ':
             *out++ = ZERO_CELL;
             break;
-        case '@':
-        case 'A':
-        case 'B':
-        case '[':
-        case '^':
-        case '+':
-        case '-':
-            *out++ = {0, d};
-            break;
         case ',':
         case '/':
             break;
@@ -518,7 +526,11 @@ void Document::readRow(Row& row, const std::string& line, size_t from, unsigned 
             *out++ = {font, '\\'};
             break;
         default:
-            font = d;
+            // scanRow let no other escape through.
+            if (!isFontChar(d) && isMarkCell(d))
+                *out++ = {0, d};
+            else
+                font = d;
             break;
         }
     }
