@@ -268,7 +268,8 @@ bool beginsVariable(const BufRef& run, size_t pos) {
 
 size_t nb_skip(const BufRef& run, size_t pos) {
     // Most often a lone character.
-    if (const Buffer* b = run.get(); b && !b->fixed() && sd_loneCharAt(b->data(), b->length(), pos))
+    if (const Buffer* b = structuredShortcuts ? sd_detail::runOf(run) : nullptr;
+        b && sd_loneCharAt(b->data(), b->length(), pos))
         return pos + 2;
     size_t p = pos;
     do {
@@ -289,8 +290,8 @@ namespace {
 // with no shift after them are passed over, as nb_skip would pass them one
 // at a time, without a call each.
 size_t pastPlainChars(const BufRef& run, size_t pos) {
-    const Buffer* b = run.get();
-    if (!structuredShortcuts || !b || b->fixed() || !b->hasStorage()) return pos;
+    const Buffer* b = structuredShortcuts ? sd_detail::runOf(run) : nullptr;
+    if (!b) return pos;
     size_t past = sd_pastCharsOutside(b->data(), b->length(), pos, counterFont);
     // The character before a shift is joined to what follows it.
     if (past > pos && b->at(past) == TX_S) past -= 2;
