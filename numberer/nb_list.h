@@ -63,11 +63,8 @@ template <class T> class Tree {
     // Stores `record`; an equal record already stored is replaced and
     // returned (the caller owns it), else null.
     T* insert(T* record) {
-        // Records mostly come in order: the end is tried first, which costs
-        // nothing to search when the record goes there.
-        const std::size_t before = set_.size();
-        auto it = set_.insert(set_.end(), record);
-        if (set_.size() != before) return nullptr;
+        auto [it, inserted] = set_.insert(record);
+        if (inserted) return nullptr;
         T* old = *it;
         auto hint = set_.erase(it);
         set_.insert(hint, record);
