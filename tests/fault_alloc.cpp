@@ -50,7 +50,7 @@ bool counted() {
 bool refused() {
     if (!counter || !counted()) return false;
     if (__atomic_add_fetch(counter, 1, __ATOMIC_RELAXED) != failAt) return false;
-    injected = true;
+    __atomic_store_n(&injected, true, __ATOMIC_RELAXED);
     errno = ENOMEM;
     return true;
 }
@@ -64,11 +64,11 @@ void failAllocation(long n, long* count) {
     counter = count;
     armer = pthread_self();
     if (counter) *counter = 0;
-    injected = false;
+    __atomic_store_n(&injected, false, __ATOMIC_RELAXED);
 }
 
 bool allocationInjected() {
-    return injected;
+    return __atomic_load_n(&injected, __ATOMIC_RELAXED);
 }
 
 } // namespace faults
