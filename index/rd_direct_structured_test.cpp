@@ -11,6 +11,7 @@
 #include "index/ha_table.h"
 #include "index/rd_batch.h"
 #include "index/rd_structured.h"
+#include "index/test_batches.h"
 #include "index/test_letters.h"
 #include "index/wd_entry.h"
 #include "screen/dr_collate.h"
@@ -166,26 +167,6 @@ template <class Doc> std::vector<std::string> tokens(Doc& doc, bool withFont = t
     return out;
 }
 
-// Batches filled in turn, as the reading cuts them.
-class Batches final : public BatchSource {
-  public:
-    // Cuts all of `doc`'s words into batches of at least `room` bytes.
-    Batches(SdBytesDocument& doc, size_t room) {
-        for (bool more = true; more;) {
-            batches_.emplace_back();
-            batches_.back().begin(doc);
-            more = batches_.back().fill(doc, room);
-        }
-    }
-    const TokenBatch* next() override {
-        return next_ < batches_.size() ? &batches_[next_++] : nullptr;
-    }
-
-  private:
-    std::vector<TokenBatch> batches_;
-    size_t next_ = 0;
-};
-
 // The tree reader's verdict on a paragraph's bytes, against framing's; for a
 // plain paragraph, what both scans deliver, and the words the direct scan
 // cuts into batches, as the collection replays them.
@@ -243,7 +224,7 @@ void compare(const std::string& bytes, int* kinds, FrameMemo* memo = nullptr) {
         SdBytesDocument direct;
         direct.scan(d + frame.runBegin, frame.runEnd - frame.runBegin);
         direct.page = 0; // the batches' pages count from the paragraph's
-        Batches batches(direct, room);
+        CutBatches<SdBytesDocument> batches(direct, room);
         TokenReplay replay(batches, 1, 7, 7);
         tree.scan(par.run);
         tree.page = 7;

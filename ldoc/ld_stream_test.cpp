@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "index/cd_build.h"
 #include "index/rd_batch.h"
+#include "index/test_batches.h"
 #include "index/test_letters.h"
 #include "index/wd_entry.h"
 #include "platform/tx_text.h"
@@ -268,25 +268,6 @@ std::string randomRows(std::mt19937& rng) {
     return rows;
 }
 
-// A document's words cut into batches in turn, as the reading cuts them.
-class Batches final : public BatchSource {
-  public:
-    Batches(LdDocument& doc, size_t room) {
-        for (bool more = true; more;) {
-            batches_.emplace_back();
-            batches_.back().begin(doc);
-            more = batches_.back().fill(doc, room);
-        }
-    }
-    const TokenBatch* next() override {
-        return next_ < batches_.size() ? &batches_[next_++] : nullptr;
-    }
-
-  private:
-    std::deque<TokenBatch> batches_;
-    size_t next_ = 0;
-};
-
 TEST_F(LineStream, LettersSixteenAtATimeAsByteByByte) {
     expectLettersAsByteByByte(ld_quickSteps);
 }
@@ -323,7 +304,7 @@ TEST_F(LineStream, FastPathsGiveTheTokensOfTheGeneralLoop) {
             general.push_back(t.rfind("end", 0) == 0 ? t : t.substr(0, t.size() - 1));
         for (size_t room : {size_t(SIZE_MAX), size_t(1), size_t(64)}) {
             open(file);
-            Batches batches(doc, room);
+            CutBatches<LdDocument> batches(doc, room);
             TokenReplay replay(batches, 1, doc.page);
             std::vector<std::string> replayed;
             char token[RD_BUFLEN];
