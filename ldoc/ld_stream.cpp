@@ -147,6 +147,7 @@ void LdDocument::end() {
 int LdDocument::open(TextInput& input, int chapterNumber) {
     fi = &input;
     chapter = chapterNumber;
+    lettersQuick_ = rd_lowerFoldsAscii();
     conflict_.clear();
     next_ = end_ = nullptr;
     end();

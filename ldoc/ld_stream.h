@@ -90,7 +90,7 @@ class LdDocument final : public WordScan<LdDocument> {
             return;
         }
         const unsigned char* const quick = ld_quickSteps;
-        const bool letters = rd_lowerFoldsAscii();
+        const bool letters = lettersQuick_;
         int length = 0;
         unsigned char bits = 0;
         int hash = -1;
@@ -202,6 +202,9 @@ class LdDocument final : public WordScan<LdDocument> {
     const unsigned char* end_ = nullptr;
     std::string own_; // a line that ran across blocks
     std::string conflict_;
+    // rd_cutLetters may cut its tokens: the run's sort order, fixed before
+    // any document is read, folds letters as it expects.
+    bool lettersQuick_ = false;
 };
 
 } // namespace vorlex
