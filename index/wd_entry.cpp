@@ -144,12 +144,8 @@ PageList::~PageList() {
 
 namespace {
 
-bool pairBefore(const PageRef& r, int chapter, int page) {
-    return r.chapter < chapter || (r.chapter == chapter && r.page < page);
-}
-
 bool pairBefore(const PageRef& a, const PageRef& b) {
-    return pairBefore(a, b.chapter, b.page);
+    return wd_pageBefore(a, b.chapter, b.page);
 }
 
 bool samePair(const PageRef& r, int chapter, int page) {
@@ -160,7 +156,7 @@ bool samePair(const PageRef& r, int chapter, int page) {
 const PageRef* lowerBound(const PageRef* first, const PageRef* last, int chapter, int page) {
     while (first < last) {
         const PageRef* mid = first + (last - first) / 2;
-        if (pairBefore(*mid, chapter, page))
+        if (wd_pageBefore(*mid, chapter, page))
             first = mid + 1;
         else
             last = mid;
@@ -198,7 +194,7 @@ void PageList::insert(size_t at, int chapter, int16_t page) {
 
 void PageList::addOther(int chapter, int page) {
     const int16_t p = static_cast<int16_t>(page);
-    if (count_ == 0 || pairBefore(last_, chapter, p)) {
+    if (count_ == 0 || wd_pageBefore(last_, chapter, p)) {
         insert(count_, chapter, p);
         return;
     }

@@ -87,6 +87,11 @@ struct [[gnu::packed, gnu::aligned(2)]] PageRef {
 };
 static_assert(sizeof(PageRef) == 6);
 
+// Whether reference r comes before the page `page` of chapter `chapter`.
+inline bool wd_pageBefore(const PageRef& r, int chapter, int page) {
+    return r.chapter < chapter || (r.chapter == chapter && r.page < page);
+}
+
 // The pages of an entry: (chapter, page) pairs, ascending, each at most once.
 // They are kept side by side in one array: pages arrive in reading order, so
 // nearly every reference is appended at the end, and writing the list reads
@@ -105,8 +110,7 @@ class PageList {
         const int16_t p = static_cast<int16_t>(page);
         if (count_ != 0) {
             if (last_.chapter == chapter && last_.page == p) return;
-            const bool later = last_.chapter < chapter || (last_.chapter == chapter && last_.page < p);
-            if (later && count_ < room_) {
+            if (wd_pageBefore(last_, chapter, p) && count_ < room_) {
                 last_ = PageRef{chapter, p};
                 refs_[count_++] = last_;
                 return;
