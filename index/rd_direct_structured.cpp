@@ -270,17 +270,33 @@ const unsigned char* const rd_runQuickSteps = byteTables.quick;
 
 namespace {
 
-// The rest of a paragraph's framing once the T tag of its run was read and
-// its run begins at `at`.
-ParFrame frameFrom(const unsigned char* d, size_t n, size_t at, ParFrame& frame) {
-    bool box = false;
+// Frames the run whose T tag ended at `at`: false when the paragraph is no
+// plain one (its kind set), else true with `at` past the run.
+bool frameRunAt(const unsigned char* d, size_t n, size_t& at, ParFrame& frame, bool& box) {
     frame.runBegin = at;
     const FrameKind kind = frameRun(d, n, at, frame, box);
     if (kind != FrameKind::Plain) {
         frame.kind = kind;
-        return frame;
+        return false;
     }
     frame.runEnd = at++;
+    return true;
+}
+
+} // namespace
+
+ParFrame rd_framePar(const unsigned char* d, size_t n, FrameMemo* memo) {
+    ParFrame frame;
+    bool haveRun = false;
+    bool box = false;
+    size_t at = 0;
+    if (memo) {
+        if (const size_t begin = memo->runBegin(d, n)) {
+            at = begin;
+            if (!frameRunAt(d, n, at, frame, box)) return frame;
+            haveRun = true;
+        }
+    }
     for (;;) {
         at = skipOrdinary(d, n, at);
         if (at >= n) return frame;
@@ -297,42 +313,17 @@ ParFrame frameFrom(const unsigned char* d, size_t n, size_t at, ParFrame& frame)
         }
         char tag[SD_TAGLEN];
         bool paren;
-        // Any later T group stays retained text.
-        if (!readTag(d, n, at, tag, paren) || !passCounted(d, n, at)) return frame;
-    }
-}
-
-} // namespace
-
-ParFrame rd_framePar(const unsigned char* d, size_t n, FrameMemo* memo) {
-    ParFrame frame;
-    if (memo) {
-        if (const size_t begin = memo->runBegin(d, n)) return frameFrom(d, n, begin, frame);
-    }
-    for (size_t at = 0;;) {
-        at = skipOrdinary(d, n, at);
-        if (at >= n) return frame;
-        const unsigned char c = d[at++];
-        if (c == ')') { // no run
-            frame.end = at;
-            frame.kind = FrameKind::Plain;
+        if (!readTag(d, n, at, tag, paren)) return frame;
+        // The first T group is the run; any later one stays retained text.
+        // A tag that ended at a blank was read no further than the bytes
+        // before the run.
+        if (!haveRun && isTag(tag, "T")) {
+            if (memo && isWhite(d[at - 1])) memo->remember(d, at);
+            if (!frameRunAt(d, n, at, frame, box)) return frame;
+            haveRun = true;
+        } else if (!passCounted(d, n, at)) {
             return frame;
         }
-        if (c == '\\') {
-            if (at >= n) return frame;
-            ++at;
-            continue;
-        }
-        char tag[SD_TAGLEN];
-        bool paren;
-        if (!readTag(d, n, at, tag, paren)) return frame;
-        // The first T group is the run. A tag that ended at a blank was
-        // read no further than the bytes before the run.
-        if (isTag(tag, "T")) {
-            if (memo && isWhite(d[at - 1])) memo->remember(d, at);
-            return frameFrom(d, n, at, frame);
-        }
-        if (!passCounted(d, n, at)) return frame;
     }
 }
 
