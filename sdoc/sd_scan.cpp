@@ -148,7 +148,7 @@ class Scanner {
             } else if (c == '(') {
                 ++depth;
             } else if (c == ')' && --depth == 0) {
-                return q <= n_;
+                return true;
             }
         }
         return ranOut();
@@ -174,7 +174,7 @@ class Scanner {
                 character(p_, ' ');
                 ++p_;
             } else if (c != '(') {
-                other(p_); // a byte no character can be: kept as a group
+                element(); // a byte no character can be: kept as a group
                 ++p_;
             } else if (!group()) {
                 return false;
@@ -193,7 +193,7 @@ class Scanner {
 
     void escape(unsigned char x) {
         if (x == 'c' || x == 'h' || x == 'H' || x <= SD_MAXCODE) {
-            other(p_);
+            element();
             return;
         }
         // The writer escapes only these; any other byte it writes bare.
@@ -213,7 +213,7 @@ class Scanner {
         } else if (is(tag, "E")) {
             if (q + 1 >= n_) return ranOut();
             if (b_[q + 1] != ')') return false;
-            element(at);
+            element();
             if (!stopped_) s_.ends += static_cast<char>(b_[q]);
             q += 2;
             const bool line = q < n_ && b_[q] == '\n';
@@ -223,7 +223,7 @@ class Scanner {
             if (is(tag, "S"))
                 stopAt(at);
             else
-                element(at);
+                element();
             if (!skipContent(q)) return false;
         }
         p_ = q;
@@ -289,20 +289,18 @@ class Scanner {
             writeFont_ = readFont_;
             pending_ = 0;
         }
-        element(at);
+        element();
     }
 
     // An element that is not a character of the scan's font: the writer
     // puts no font change before it.
-    void element(size_t) {
+    void element() {
         if (stopped_) return;
         if (pending_ > 0 || afterE_ == AfterE::WithoutLine) same_ = false;
         pending_ = 0;
         afterE_ = AfterE::None;
         ++elements_;
     }
-
-    void other(size_t at) { element(at); }
 
     // The rest of the run is read as a run from `at` on.
     void stopAt(size_t at) {

@@ -122,7 +122,8 @@ bool SdOutput::flush() {
     return !failed_;
 }
 
-// What "%ld" writes, by hand: every font change of a run passes here.
+// What "%ld" writes, by hand: the numbers in the groups of every index and
+// contents entry pass here.
 bool SdOutput::printNumber(long value) {
     char buf[24];
     char* p = buf + sizeof buf;
