@@ -71,7 +71,10 @@ prepare() { # NAME BOOK
 turn() {
     local dir t0 t1; dir=$(prepare "$1" "$2")
     t0=$(now)
-    (cd "$dir" && eval "${pin[*]} $(command_of "$1")" >/dev/null 2>&1)
+    # A run that stopped early would be timed as a fast one: the whole
+    # bench stops instead (turn runs in a command substitution).
+    (cd "$dir" && eval "${pin[*]} $(command_of "$1")" >/dev/null 2>&1) ||
+        { echo "bench: a turn of $1 failed" >&2; kill $$; exit 1; }
     t1=$(now)
     calc "$t1 - $t0"
 }
