@@ -65,21 +65,31 @@ int readPar(Paragraph& par, SdInput& f, int depth);
 int readBlock(Block& block, SdInput& f, int depth);
 int readNested(SdInput& f, Block& block, int depth);
 
-// The group just opened in a run, by its tag; 0 at the end of input.
-// The digits and the close of "(F n)" as the writer writes it, taken from
-// the input's window in one go: what sd_readNumber and sd_skipGroup would
-// take. False, with nothing taken, for any other form.
+// The digits and the close of "(F n)" as the writer writes them, from p
+// on: where they end (past the close), with the font number kept to 16
+// bits as sd_readNumber keeps it; null for any other form, or where the
+// bytes end first.
+[[gnu::always_inline]] inline const unsigned char* fontDigits(const unsigned char* p,
+                                                              const unsigned char* end, int& font) {
+    const unsigned char* d = p;
+    unsigned value = 0;
+    for (; d < end && d - p < 5 && isDigit(*d); ++d)
+        value = (value * 10 + unsigned(*d - '0')) & 0xFFFF;
+    if (d == p || d == end || *d != ')') return nullptr;
+    font = static_cast<int16_t>(value);
+    return d + 1;
+}
+
+// The digits and the close of "(F n)", taken from the input's window in one
+// go: what sd_readNumber and sd_skipGroup would take. False, with nothing
+// taken, for any other form.
 bool takeFontNumber(SdInput& f, int& font) {
     const unsigned char* begin;
     const unsigned char* end;
     f.window(begin, end);
-    const unsigned char* p = begin;
-    unsigned value = 0;
-    for (; p < end && p - begin < 5 && isDigit(*p); ++p)
-        value = (value * 10 + unsigned(*p - '0')) & 0xFFFF;
-    if (p == begin || p == end || *p != ')') return false;
-    font = static_cast<int16_t>(value);
-    f.consume(size_t(p + 1 - begin));
+    const unsigned char* past = fontDigits(begin, end, font);
+    if (!past) return false;
+    f.consume(size_t(past - begin));
     return true;
 }
 
@@ -99,6 +109,7 @@ bool takeShortTag(SdInput& f, char* tag) {
     return true;
 }
 
+// The group just opened in a run, by its tag; 0 at the end of input.
 int readRunGroup(TextRun& run, int& font, SdInput& f, int depth) {
     char tag[SD_TAGLEN];
     // Font changes and page ends, the groups of most runs, have such tags.
@@ -192,15 +203,10 @@ void takeCommon(TextRun& run, int& font, SdInput& f) {
             run.appendChar(p[1], font & 0xFF);
             p += 2;
         } else if (c == '(' && end - p >= 5 && p[1] == 'F' && p[2] == ' ' && isDigit(p[3])) {
-            // What takeShortTag and takeFontNumber take: up to five digits
-            // and the close.
-            const unsigned char* d = p + 3;
-            unsigned value = 0;
-            for (; d < end && d - (p + 3) < 5 && isDigit(*d); ++d)
-                value = (value * 10 + unsigned(*d - '0')) & 0xFFFF;
-            if (d == end || *d != ')') break;
-            font = static_cast<int16_t>(value);
-            p = d + 1;
+            // What takeShortTag and takeFontNumber take.
+            const unsigned char* past = fontDigits(p + 3, end, font);
+            if (!past) break;
+            p = past;
         } else {
             break;
         }
