@@ -10,6 +10,18 @@
 
 namespace {
 
+// A character of font `font` where font `inForce` is in force: the font
+// change before it (a blank needs none), then the character, escaped where
+// it would read as a group's bracket or an escape.
+void putChar(SdOutput& f, int c, int font, int& inForce) {
+    if (c != ' ' && font != inForce) {
+        inForce = font;
+        sd_writeFont(font, f);
+    }
+    if (c == '\\' || c == '(' || c == ')') f.put('\\');
+    f.put(c);
+}
+
 // One piece of the tree still being written. A run, box, block or paragraph
 // is written in steps; each step may push the piece it contains, which is
 // finished before the step after it runs.
@@ -139,14 +151,7 @@ class Writer {
         }
     }
 
-    void writeChar(Frame& fr, int c, int font) {
-        if (c != ' ' && font != fr.font) {
-            fr.font = font;
-            sd_writeFont(font, f_);
-        }
-        if (c == '\\' || c == '(' || c == ')') f_.put('\\');
-        f_.put(c);
-    }
+    void writeChar(Frame& fr, int c, int font) { putChar(f_, c, font, fr.font); }
 
     // The character at `pos` and every whole character element directly
     // after it (before the limit): most of a run, written in one step, the
@@ -305,7 +310,7 @@ namespace {
 
 // A rest made of character elements alone up to its end, as most rests are
 // (a counter's number and the text after it): written in one loop, each
-// character as writeChar writes it, without the writer's frames. False,
+// character as the writer writes it, without the writer's frames. False,
 // with nothing written, for any other run.
 bool writeCharsAlone(const BufRef& run, SdOutput& f, int font) {
     const Buffer* b = sd_detail::runOf(run);
@@ -327,13 +332,7 @@ bool writeCharsAlone(const BufRef& run, SdOutput& f, int font) {
                 continue;
             }
         }
-        const int c = d[pos];
-        if (c != ' ' && d[pos + 1] != font) {
-            font = d[pos + 1];
-            sd_writeFont(font, f);
-        }
-        if (c == '\\' || c == '(' || c == ')') f.put('\\');
-        f.put(c);
+        putChar(f, d[pos], d[pos + 1], font);
         pos += 2;
     }
     f.put(')');
