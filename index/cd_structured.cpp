@@ -235,8 +235,10 @@ bool SdIndexLayout::heading(int type) {
            out_.print("(E L)))\n(PAR )\n");
 }
 
+// The held output is handed on here, so that the write's own answer
+// covers its last bytes too.
 bool SdIndexLayout::end() {
-    return out_.print(")\n)\n");
+    return out_.print(")\n)\n") && out_.flush();
 }
 
 bool SdIndexLayout::text(const Word& word) {
