@@ -295,6 +295,9 @@ namespace {
 
 int runOnce(int argc, char** argv) {
     installFatalPath();
+    // Every document's input blocks, chunks and read-ahead thread are freed
+    // and taken again for the next one.
+    pl_keepFreedMemory();
     delete processRun; // a run before this one in the same process
     processRun = nullptr;
     processRun = new Run;

@@ -36,7 +36,8 @@ class LineBatches final : public BatchSource {
             ahead_.emplace([this](Chunk& chunk) {
                 chunk.batch.begin(doc_);
                 chunk.ended = false;
-                chunk.ended = !chunk.batch.fill(doc_, AHEADBYTES);
+                chunk.ended = !chunk.batch.fill(doc_, aheadRoom_);
+                if (aheadRoom_ < AHEADBYTES) aheadRoom_ *= 2;
                 return !chunk.ended;
             });
     }
@@ -65,6 +66,10 @@ class LineBatches final : public BatchSource {
     };
 
     LdDocument& doc_;
+    // The room of the next chunk read ahead, the reading thread's alone.
+    // The collection waits while the first chunk of a document is cut, so
+    // the first chunks are small, each twice the one before.
+    size_t aheadRoom_ = BATCHBYTES;
     TokenBatch batch_;
     bool ended_ = false;
     std::optional<ReadAhead<Chunk>> ahead_;

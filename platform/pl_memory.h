@@ -11,3 +11,9 @@ void pl_setOutOfMemoryHandler(OutOfMemoryHandler handler);
 // should it return) the report goes to standard output and the process
 // aborts: how a program ends is not the library's to choose.
 [[noreturn]] void pl_outOfMemory(const char* report);
+
+// Keeps the memory a process frees for its own next allocations instead of
+// handing it back to the system at once: a program that frees and takes
+// the same blocks again, document after document, would otherwise have
+// each page cleared and mapped anew every time.
+void pl_keepFreedMemory();
