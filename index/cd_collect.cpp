@@ -91,6 +91,9 @@ int knownPhrase(Doc& doc, WordQueue& queue, Run& run, bool readAhead, SkippedSea
 
 // The next index word of `doc` and its length (0 at the end): its text is
 // read into `buffer`, or, from a replay, left where the batch keeps it.
+// Either way sixteen bytes can be read from the text on (TokenText::padded):
+// the buffer has RD_BUFLEN, and a batch holds room for a token's slot after
+// its last record.
 template <class Doc>
 const char* nextToken(Doc& doc, char* buffer, int16_t& start, bool& marked, int& length) {
     length = doc.readToken(buffer, start, marked);
@@ -159,7 +162,7 @@ Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, Skipp
         const bool unmarked = !marked && decider.unmarkedPlain;
         if (doc.atBox() || !(unmarked || !wd_isPhrase(token)) ||
             decider.run.phraseStarts.mayStart(token) ||
-            !decider.text(TokenText{token, length, doc.tokenHash(token)}, doc.chapter, start))
+            !decider.text(TokenText{token, length, doc.tokenHash(token), true}, doc.chapter, start))
             break;
         // The word taken is no phrase, so the one before it had nothing to
         // unflip in it; and the queue is empty, so none follows it there.

@@ -108,9 +108,11 @@ void keepFewerCapitals(Word* entry, const char* text, TextMatch match) {
 // has where the two differ (keepFewerCapitals). A text that differs in its
 // first byte alone, the most common other spelling (a capital at the start
 // of a sentence), is weighed at that byte once the rest is found the same.
-Word* HashTable::otherSpelling(int slot, const char* text, size_t length) {
+Word* HashTable::otherSpelling(int slot, const TokenText& token) {
+    const char* const text = token.text;
+    const size_t length = static_cast<size_t>(token.length);
     Word* entry = slots[slot];
-    if (length <= SPELLINGLEN && sameBytes(spellings_[slot], text, length)) return entry;
+    if (length <= SPELLINGLEN && sameTokenBytes(spellings_[slot], token, length)) return entry;
     const unsigned char* a = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(entry->word);
     const size_t differing = length > 1 && sameBytes(text + 1, entry->word + 1, length - 1) ? 1 : length;

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorlex {
 
@@ -36,11 +39,14 @@ inline unsigned short cd_hashFinish(uint32_t h) {
 }
 
 // A plain word as the scanner cut it: its text, its length, and its cd_hash
-// when the scanner computed it (else -1).
+// when the scanner computed it (else -1). `padded`: sixteen bytes can be
+// read from `text` on, whatever its length (as from a token buffer of
+// RD_BUFLEN bytes, or a batch), so that a short text is compared in one step.
 struct TokenText {
     const char* text;
     int length;
     int hash = -1;
+    bool padded = false;
 };
 
 // Merging `text` into the equal `entry` keeps the spelling with fewer
@@ -136,6 +142,24 @@ class HashTable {
         if (n >= 2) return load2(a) == load2(b) && a[n - 1] == b[n - 1];
         return n == 0 || a[0] == b[0];
     }
+    // sameBytes of an entry's text (or a noted spelling) and a token's: the
+    // common word, shorter than sixteen bytes, in one comparison that does
+    // not branch on its length, as both have sixteen bytes readable (a
+    // Word's text has Word::READABLE).
+    [[gnu::always_inline]] static bool sameTokenBytes(const char* entry, const TokenText& token,
+                                                      size_t n) {
+#if defined(__SSE2__)
+        static_assert(Word::READABLE >= 16 && SPELLINGLEN >= 16);
+        if (token.padded && n < 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.text));
+            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            const unsigned wanted = (1u << n) - 1;
+            return (same & wanted) == wanted;
+        }
+#endif
+        return sameBytes(entry, token.text, n);
+    }
     static uint64_t load8(const char* p) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
@@ -166,8 +190,7 @@ class HashTable {
             if (k == 0) return nullptr;
             if (k != key) continue;
             Word* entry = slots[i];
-            return sameBytes(entry->word, token.text, length) ? entry
-                                                              : otherSpelling(i, token.text, length);
+            return sameTokenBytes(entry->word, token, length) ? entry : otherSpelling(i, token);
         }
         return nullptr;
     }
@@ -175,7 +198,7 @@ class HashTable {
     // spelling kept as add keeps it; else null.
     // The spelling noted for slot i tells it at once; another one that
     // leaves the entry as it is is noted.
-    Word* otherSpelling(int i, const char* text, size_t length);
+    Word* otherSpelling(int i, const TokenText& token);
     // Forgets the spelling noted for slot i: its entry's text changed.
     void forgetSpelling(int i) { std::memset(spellings_[i], 0, SPELLINGLEN); }
     Word* addTextProbed(const TokenText& token, int chapter, int page, unsigned char type,

@@ -2,6 +2,7 @@
 
 #include "index/test_alloc.h"
 #include "index/test_encoded.h"
+#include "index/rd_scan.h"
 
 #include "index/cd_build.h"
 #include "platform/tx_text.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <cstring>
 #include <new>
 #include <random>
@@ -148,10 +150,18 @@ TEST_P(WordTable, AddTextDoesWhatAddDoes) {
         {"Bo", 1, 1, WD_BORING, true},      {"bO", 1, 1, WD_MAYBE, false},
         {"bo", 1, 1, WD_INCLUDE, false},    {"B", 1, 1, WD_MAYBE, true},
         {"b", 1, 1, WD_MAYBE, false},
+        // Fifteen bytes and sixteen, the longest and the shortest that a
+        // padded token compares in one step or the other, differing in
+        // their last byte alone.
+        {"Fifteen-Letters", 1, 1, WD_MAYBE, true}, {"Fifteen-LetterZ", 1, 1, WD_MAYBE, true},
+        {"fifteen-letters", 1, 2, WD_MAYBE, false}, {"Fifteen-LetterZ", 1, 2, WD_MAYBE, false},
+        {"Sixteen-Letters!", 1, 1, WD_MAYBE, true}, {"Sixteen-Letters?", 1, 1, WD_MAYBE, true},
+        {"sixteen-letters!", 1, 2, WD_MAYBE, false},
     };
     HashTable byWord{WORDTABLESIZE, cd_hash};
     HashTable byToken{WORDTABLESIZE, cd_hash};
     HashTable byHashedToken{WORDTABLESIZE, cd_hash};
+    HashTable byPaddedToken{WORDTABLESIZE, cd_hash};
     for (const Step& s : steps) {
         Word* expected = byWord.add(word(s.text, s.chapter, s.page, s.type));
         const std::string t = text(s.text);
@@ -164,8 +174,18 @@ TEST_P(WordTable, AddTextDoesWhatAddDoes) {
                                              tokenStored);
         Word* byHashEntry = byHashedToken.addText(TokenText{t.c_str(), length, cd_hash(t.c_str())},
                                                   s.chapter, s.page, type, hashedStored);
+        // As a scanner's buffer holds it: whatever follows the terminator.
+        char buffer[RD_BUFLEN];
+        for (size_t i = 0; i < sizeof buffer; ++i)
+            buffer[i] = static_cast<char>('A' + (i * 7 + t.size()) % 61);
+        std::memcpy(buffer, t.c_str(), t.size() + 1);
+        bool paddedStored = !s.stored;
+        Word* byPaddedEntry =
+            byPaddedToken.addText(TokenText{buffer, length, cd_hash(buffer), true}, s.chapter, s.page,
+                                  type, paddedStored);
         for (auto [added, wasStored] : {std::pair{entry, stored}, std::pair{byTokenEntry, tokenStored},
-                                        std::pair{byHashEntry, hashedStored}}) {
+                                        std::pair{byHashEntry, hashedStored},
+                                        std::pair{byPaddedEntry, paddedStored}}) {
             EXPECT_EQ(wasStored, s.stored) << s.text;
             EXPECT_STREQ(added->word, expected->word);
             EXPECT_EQ(added->type, expected->type) << s.text;
@@ -176,6 +196,7 @@ TEST_P(WordTable, AddTextDoesWhatAddDoes) {
         EXPECT_EQ(table.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
         EXPECT_EQ(byToken.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
         EXPECT_EQ(byHashedToken.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
+        EXPECT_EQ(byPaddedToken.slot(i) != nullptr, byWord.slot(i) != nullptr) << i;
     }
 }
 

@@ -194,12 +194,15 @@ class Word {
     int printto(EntryOutput& file, int column, int margin, int style) const;
 
     char* word; // the text, owned: shortText when it fits there
+    // Bytes that can be read from `word` on whatever its length: a text of
+    // its own storage is longer.
+    static constexpr size_t READABLE = 24;
 
   private:
     // Room for the text of most words inside the entry itself, beside the
     // pointer to it: a table lookup then reads the text from the entry's
     // own cache line instead of from a block of its own.
-    static constexpr size_t SHORTTEXT = 24;
+    static constexpr size_t SHORTTEXT = READABLE;
     char shortText_[SHORTTEXT];
 
   public:

@@ -308,8 +308,9 @@ TEST_F(Line, PagesRiseWhereThePageCounterStepsAndRowsCountOnTheirPage) {
     }
 }
 
-// Reads a line of 96 MiB with 32 MiB of address space to spare.
-void readInLittleMemory(TextInput& in) {
+// Reads a line of 96 MiB with 32 MiB of address space to spare (not under
+// the address sanitizer, see below).
+[[maybe_unused]] void readInLittleMemory(TextInput& in) {
     in.openBytes(std::string(size_t(96) << 20, 'x'));
     Document d(in, "DOC.QMK");
     long pages = 0;
