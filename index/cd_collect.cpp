@@ -136,6 +136,47 @@ struct Decider {
     bool unmarkedPlain;
 };
 
+// The passes of readFirst (below) for the words of a replay's batch that
+// the table holds already, taken by the automatic reviewer while no entry
+// is a phrase. No word can then start a known phrase, and an unmarked word
+// that the table holds merges its page into its entry and changes nothing
+// else, so each pass is that merge, made with the replay's place and the
+// count in locals. False when the pass whose count is said comes next (the
+// last word taken then); true when the next word is to be read as
+// readFirst reads it.
+bool takeKnownWords(TokenReplay& words, Decider& decider, bool& taken, SkippedSearch& skip,
+                    long& passes, long counted) {
+    if (!decider.automatic || !decider.unmarkedPlain || !decider.run.phraseStarts.none())
+        return true;
+    HashTable& table = decider.run.table;
+    const int chapter = words.chapter;
+    long pass = passes;
+    int lastTaken = -1;
+    bool going = true;
+    words.takeWhile([&](const char* text, int length, bool marked, int16_t start, int hash) {
+        if (marked || !table.mergeKnown(TokenText{text, length, hash, true}, chapter, start))
+            return TokenReplay::Taken::No;
+        lastTaken = length;
+        if (pass + 1 == counted) {
+            going = false;
+            return TokenReplay::Taken::YesAndStop;
+        }
+        ++pass;
+        return TokenReplay::Taken::Yes;
+    });
+    passes = pass;
+    if (lastTaken >= 0) {
+        // As readFirst leaves them after the last of these words.
+        skip.skippedAlone(size_t(lastTaken));
+        taken = true;
+    }
+    return going;
+}
+// A document read in turn has no batch: its words are read one at a time.
+template <class Doc> bool takeKnownWords(Doc&, Decider&, bool&, SkippedSearch&, long&, long) {
+    return true;
+}
+
 // Reads the next word into the empty queue. The common case is decided at
 // once, as the pass would decide it: a word that is neither a phrase nor
 // the start of a known one, and that no box follows, goes to the reviewer
@@ -155,6 +196,7 @@ Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, Skipp
     int length;
     const char* token;
     for (;; ++passes) {
+        if (!takeKnownWords(doc, decider, taken, skip, passes, counted)) return nullptr;
         taken = false;
         token = nextToken(doc, buffer, start, marked, length);
         if (length == 0) return nullptr;

@@ -43,6 +43,7 @@ class BookMaker {
         return w;
     }
     std::string phrase() {
+        if (!phrases) return word();
         std::string p = word();
         for (size_t n = 1 + pick(3); n > 0; --n)
             p += std::string(pick(4) == 0 ? "," : "") + tie() + word();
@@ -119,7 +120,7 @@ class BookMaker {
             // Now and then a paragraph long enough for its count of words
             // read to be said on the way.
             if (!dictionary && pick(8) == 0)
-                for (int n = 0; n < 12; ++n)
+                for (size_t n = 0; n < longTexts; ++n)
                     t += " " + text(0);
             d += line_ ? t + "\n" : "(PAR " + header() + "(T " + t + "))\n";
         }
@@ -159,6 +160,9 @@ class BookMaker {
         }
         return d;
     }
+
+    bool phrases = true; // off, words are never tied
+    size_t longTexts = 12; // the texts of a long paragraph
 
   private:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
@@ -256,6 +260,37 @@ TEST_P(Collection, FastPathsNeverChangeTheIndex) {
         ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
     }
     EXPECT_GT(written, 350);
+}
+
+// Until the table holds a phrase, the words of a batch that it holds are
+// taken a stretch at a time: case variants, words in other fonts, page
+// ends, the counts said every hundred words, and the phrase that ends a
+// stretch (unflipped or not) come out as one at a time.
+TEST_P(Collection, KnownWordsTakenInStretchesAsOneAtATime) {
+    e2e::ScratchDir dir;
+    const bool line = GetParam() == &vorlex3Build;
+    int said = 0;
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        BookMaker maker(seed, line);
+        maker.phrases = false;
+        maker.longTexts = 40;
+        dir.write("DICT.NDX", maker.document(8, true));
+        maker.phrases = seed % 3 != 0; // the first one ends the stretches
+        std::string book = seed % 2 ? maker.document(30, false) : maker.repeated(20, 10);
+        if (seed % 4 == 0) book = maker.damaged(book);
+        dir.write("CH.QMK", book);
+        std::string generalProgress, fastProgress, aheadProgress;
+        const bool flip = seed / 2 % 2 == 0;
+        std::string general = indexOf(dir, {false, true, false}, flip, generalProgress);
+        std::string fast = indexOf(dir, {true, true, false}, flip, fastProgress);
+        std::string ahead = indexOf(dir, {true, true, true}, flip, aheadProgress);
+        ASSERT_EQ(fast, general) << "seed " << seed << "\n" << book;
+        ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
+        ASSERT_EQ(ahead, general) << "seed " << seed;
+        ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
+        said += generalProgress.find(" words read.\r") != std::string::npos;
+    }
+    EXPECT_GT(said, 5); // counts said inside a paragraph
 }
 
 // Books long enough to be read ahead in many chunks, with paragraphs that

@@ -44,6 +44,8 @@ class PhraseStarts {
   public:
     void note(const Word* entry);
     bool mayStart(const char* text) const { return !starts_.empty() && holds(text); }
+    // Whether no text may start one: no entry is a phrase.
+    bool none() const { return starts_.empty(); }
 
   private:
     bool holds(const char* text) const;

@@ -193,6 +193,25 @@ class TokenReplay {
         at_ = r + TokenBatch::HEADER + length + 1;
         return reinterpret_cast<const char*>(r + TokenBatch::HEADER);
     }
+    // The tokens of the batch being read, handed in turn to
+    // take(text, length, marked, start, hash), which answers whether it took
+    // the token and whether to go on: a token it did not take is read next.
+    enum class Taken { No, Yes, YesAndStop };
+    template <class Take> void takeWhile(Take take) {
+        const unsigned char* r = at_;
+        const unsigned char* const end = end_;
+        const int16_t base = base_;
+        while (r != end) {
+            const int length = r[0];
+            const Taken t = take(reinterpret_cast<const char*>(r + TokenBatch::HEADER), length,
+                                 r[1] != 0, static_cast<int16_t>(base + (r[2] | r[3] << 8)),
+                                 static_cast<int16_t>(r[4] | r[5] << 8));
+            if (t == Taken::No) break;
+            r += TokenBatch::HEADER + length + 1;
+            if (t == Taken::YesAndStop) break;
+        }
+        at_ = r;
+    }
     int tokenHash(const char*) const { return hash_; }
     Word* read(); // Document::read
 
