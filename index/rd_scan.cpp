@@ -63,21 +63,18 @@ const RdTables rd_tables;
 
 #if defined(__SSE2__)
 RdHashPowers::RdHashPowers() {
-    uint16_t power[16];
-    uint16_t p = 1;
-    for (int k = 15; k >= 0; --k) {
-        power[k] = p;
-        p = static_cast<uint16_t>(p * 97u);
+    // For a token of n bytes, byte i weighs 97^(n-1-i) (Horner's rule
+    // written out), and the bytes from n on nothing.
+    for (int n = 0; n <= 16; ++n) {
+        uint16_t power[16] = {};
+        uint16_t p = 1;
+        for (int i = n - 1; i >= 0; --i) {
+            power[i] = p;
+            p = static_cast<uint16_t>(p * 97u);
+        }
+        weights[n][0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power));
+        weights[n][1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power + 8));
     }
-    first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power));
-    second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(power + 8));
-    // 97 is odd: its inverse modulo 2^16 by Newton's steps.
-    uint32_t inv = 97;
-    for (int i = 0; i < 4; ++i)
-        inv = inv * (2 - 97 * inv);
-    inverse[0] = 1;
-    for (int k = 1; k <= 16; ++k)
-        inverse[k] = static_cast<uint16_t>(inverse[k - 1] * inv);
 }
 
 const RdHashPowers rd_hashPowers;

@@ -122,12 +122,10 @@ inline const unsigned char* rd_copyPlain(const unsigned char* p, const unsigned 
 }
 
 #if defined(__SSE2__)
-// Powers of 97 modulo 2^16 for rd_cutLetters: 97^15 down to 97^8, 97^7
-// down to 1, and the inverses of 97^k by k.
+// Powers of 97 modulo 2^16 for rd_cutLetters: for a token of n bytes,
+// the weight of each of its sixteen bytes in cd_hash (0 from n on).
 struct RdHashPowers {
-    __m128i first;
-    __m128i second;
-    uint32_t inverse[17];
+    __m128i weights[17][2];
     RdHashPowers();
 };
 extern const RdHashPowers rd_hashPowers;
@@ -176,20 +174,19 @@ inline const unsigned char* rd_cutLetters(const unsigned char* p, const unsigned
                                        _mm_cmpeq_epi8(small, _mm_set1_epi8('x')));
     const bool notRoman = (inWord & ~unsigned(_mm_movemask_epi8(roman))) != 0;
     // The hash in sixteen-bit lanes, all cd_hashFinish keeps: the lowered
-    // letters weighed by powers of 97 as if the token had sixteen bytes,
-    // then brought back by the inverse powers for the ones it lacks.
-    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i keep = _mm_cmplt_epi8(iota, _mm_set1_epi8(static_cast<char>(n)));
+    // letters weighed by the powers of 97 for a token of n bytes, which
+    // weigh the bytes after it nothing.
     const __m128i capital = _mm_and_si128(within(v, 'A', 26), _mm_set1_epi8(0x20));
-    const __m128i lowered = _mm_and_si128(_mm_add_epi8(v, capital), keep);
+    const __m128i lowered = _mm_add_epi8(v, capital);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i* const weights = rd_hashPowers.weights[n];
     const __m128i weighed =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(lowered, zero), rd_hashPowers.first),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(lowered, zero), rd_hashPowers.second));
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(lowered, zero), weights[0]),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(lowered, zero), weights[1]));
     __m128i sum = _mm_madd_epi16(weighed, _mm_set1_epi16(1));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-    const uint32_t folded = uint32_t(_mm_cvtsi128_si32(sum)) * rd_hashPowers.inverse[16 - n];
+    const uint32_t folded = uint32_t(_mm_cvtsi128_si32(sum));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), v);
     buffer[n] = '\0';
     length = n;
