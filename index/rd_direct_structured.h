@@ -126,16 +126,19 @@ class SdBytesDocument final : public WordScan<SdBytesDocument> {
         // room for them all: words that start in the piece, and one more.
         // The last piece is cut up to the token that is not quick, as the
         // end of the run is one.
+        // Where the next token starts, when the cut of the one before knew.
+        const unsigned char* next = nullptr;
         for (bool going = true; going && !sink.full();) {
             const unsigned char* const piece = end - p > QUICKPIECE ? p + QUICKPIECE : end;
             auto out = sink.cursor(static_cast<size_t>(piece - p));
             while (!out.full() && (p < piece || piece == end)) {
-                p = rd_skipQuickSeparators(p, end, quick);
+                p = next ? next : rd_skipQuickSeparators(p, end, quick);
+                next = nullptr;
                 char* const buffer = out.slot();
                 // As quickToken decides it; the common token sixteen bytes at a time.
                 const unsigned char* q = nullptr;
                 if (letters && end - p >= 16)
-                    q = rd_cutLetters(p, end, quick, buffer, length, bits, hash);
+                    q = rd_cutLetters(p, end, quick, buffer, length, bits, hash, next);
                 if (!q) q = cutQuick(p, end, quick, buffer, length, bits, hash);
                 if (!q) {
                     going = false;

@@ -144,10 +144,14 @@ bool rd_lowerFoldsAscii();
 // dr_lower as rd_lowerFoldsAscii tells. Then, as cutQuick
 // would: the token's end, its bytes in `buffer` (which has room for sixteen
 // and the terminator) and its length, WordBits and hash set; else null,
-// with nothing set, for the byte loops to take it.
+// with nothing set, for the byte loops to take it. `next`: where
+// rd_skipQuickSeparators from the token's end stops, when the one
+// separator that ends it is followed by a letter among the sixteen bytes
+// (the common case, a single blank between words); else null.
 inline const unsigned char* rd_cutLetters(const unsigned char* p, const unsigned char* end,
                                           const unsigned char* steps, char* buffer, int& length,
-                                          unsigned char& bits, int& hash) {
+                                          unsigned char& bits, int& hash,
+                                          const unsigned char*& next) {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
@@ -192,9 +196,13 @@ inline const unsigned char* rd_cutLetters(const unsigned char* p, const unsigned
     length = n;
     bits = static_cast<unsigned char>(WB_LETTER | (notRoman ? WB_NOTROMAN : 0));
     hash = cd_hashFinish(folded);
+    // The separator at `at` is one the skip passes, and a letter is none.
+    // A letter right after it lies before `end`, which no letter stands at.
+    next = at != end && (letters >> (n + 1) & 1) ? at + 1 : nullptr;
     return at;
 #else
     (void)p, (void)end, (void)steps, (void)buffer, (void)length, (void)bits, (void)hash;
+    next = nullptr;
     return nullptr;
 #endif
 }

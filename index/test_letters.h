@@ -33,7 +33,7 @@ inline void expectLettersAsByteByByte(const unsigned char* steps) {
     };
     const std::string letters = "abcdivxIVXzZAQ\x7f\x80\xc4\xff";
     const std::string enders = " \t\n\x0c.,;:~()\\\x01-0'_/,,";
-    int cut = 0;
+    int cut = 0, nexts = 0;
     for (int trial = 0; trial < 20000; ++trial) {
         std::string bytes;
         for (size_t n = pick(19); n > 0; --n)
@@ -49,12 +49,18 @@ inline void expectLettersAsByteByByte(const unsigned char* steps) {
         char fast[RD_BUFLEN];
         int length = -1, hash = -2;
         unsigned char bits = 0xEE;
-        const unsigned char* q = rd_cutLetters(p, end, steps, fast, length, bits, hash);
+        const unsigned char* next = p;
+        const unsigned char* q = rd_cutLetters(p, end, steps, fast, length, bits, hash, next);
         if (!q) {
             ASSERT_EQ(length, -1);
             continue;
         }
         ++cut;
+        // Where the next token starts, when the cut says it.
+        if (next) {
+            ASSERT_EQ(next, rd_skipQuickSeparators(q, end, steps)) << bytes;
+            ++nexts;
+        }
         // What cutQuick makes of the same bytes.
         char slow[RD_BUFLEN];
         char* out = slow;
@@ -71,6 +77,7 @@ inline void expectLettersAsByteByByte(const unsigned char* steps) {
         ASSERT_EQ(hash, cd_hash(slow)) << bytes;
     }
     EXPECT_GT(cut, 5000);
+    EXPECT_GT(nexts, 1000);
     // A sort order that folds a letter otherwise leaves the hash to the
     // byte loops.
     dr_lower[static_cast<unsigned char>('\xc4')] = 'a';

@@ -110,15 +110,18 @@ class LdDocument final : public WordScan<LdDocument> {
             const unsigned char* const rowEnd = r + length_;
             const unsigned char* const readable = readable_;
             const unsigned char* p = r + col;
+            // Where the next token starts, when the cut of the one before knew.
+            const unsigned char* next = nullptr;
             for (;;) {
-                p = rd_skipQuickSeparators(p, rowEnd, quick);
+                p = next ? next : rd_skipQuickSeparators(p, rowEnd, quick);
+                next = nullptr;
                 if (p == rowEnd) break; // on to the next row
                 char* const buffer = out.slot();
                 // The common token sixteen bytes at a time: letters up to a
                 // separator or the row's end, no hyphen.
                 const unsigned char* q = nullptr;
                 if (letters && readable - p >= 16)
-                    q = rd_cutLetters(p, rowEnd, quick, buffer, length, bits, hash);
+                    q = rd_cutLetters(p, rowEnd, quick, buffer, length, bits, hash, next);
                 if (!q)
                     q = cutQuick(p, rowEnd, quick, buffer, length, bits, hash, HyphenStays{*this});
                 if (!q) {
