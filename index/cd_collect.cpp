@@ -137,24 +137,25 @@ struct Decider {
 };
 
 // The passes of readFirst (below) for the words of a replay's batch that
-// the table holds already, taken by the automatic reviewer while no entry
-// is a phrase. No word can then start a known phrase, and an unmarked word
-// that the table holds merges its page into its entry and changes nothing
-// else, so each pass is that merge, made with the replay's place and the
+// the table holds already and that start no known phrase, taken by the
+// automatic reviewer. Such an unmarked word merges its page into its entry
+// and changes nothing else (it stores no entry, so no phrase becomes
+// known), so each pass is that merge, made with the replay's place and the
 // count in locals. False when the pass whose count is said comes next (the
 // last word taken then); true when the next word is to be read as
 // readFirst reads it.
 bool takeKnownWords(TokenReplay& words, Decider& decider, bool& taken, SkippedSearch& skip,
                     long& passes, long counted) {
-    if (!decider.automatic || !decider.unmarkedPlain || !decider.run.phraseStarts.none())
-        return true;
+    if (!decider.automatic || !decider.unmarkedPlain) return true;
     HashTable& table = decider.run.table;
+    const PhraseStarts& starts = decider.run.phraseStarts;
     const int chapter = words.chapter;
     long pass = passes;
     int lastTaken = -1;
     bool going = true;
     words.takeWhile([&](const char* text, int length, bool marked, int16_t start, int hash) {
-        if (marked || !table.mergeKnown(TokenText{text, length, hash, true}, chapter, start))
+        if (marked || starts.mayStart(text) ||
+            !table.mergeKnown(TokenText{text, length, hash, true}, chapter, start))
             return TokenReplay::Taken::No;
         lastTaken = length;
         if (pass + 1 == counted) {

@@ -262,10 +262,12 @@ TEST_P(Collection, FastPathsNeverChangeTheIndex) {
     EXPECT_GT(written, 350);
 }
 
-// Until the table holds a phrase, the words of a batch that it holds are
-// taken a stretch at a time: case variants, words in other fonts, page
-// ends, the counts said every hundred words, and the phrase that ends a
-// stretch (unflipped or not) come out as one at a time.
+// The words of a batch that the table holds are taken a stretch at a
+// time: case variants, words in other fonts, page ends, the counts said
+// every hundred words, and the phrases that appear in the text (unflipped
+// or not), whose first words end the stretches once known, come out as
+// one at a time. (The books with phrases in the dictionary are the other
+// tests'.)
 TEST_P(Collection, KnownWordsTakenInStretchesAsOneAtATime) {
     e2e::ScratchDir dir;
     const bool line = GetParam() == &vorlex3Build;
@@ -275,7 +277,7 @@ TEST_P(Collection, KnownWordsTakenInStretchesAsOneAtATime) {
         maker.phrases = false;
         maker.longTexts = 40;
         dir.write("DICT.NDX", maker.document(8, true));
-        maker.phrases = seed % 3 != 0; // the first one ends the stretches
+        maker.phrases = seed % 3 != 0;
         std::string book = seed % 2 ? maker.document(30, false) : maker.repeated(20, 10);
         if (seed % 4 == 0) book = maker.damaged(book);
         dir.write("CH.QMK", book);

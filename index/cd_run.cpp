@@ -36,14 +36,45 @@ bool holdsEscape(const char* text) {
 
 } // namespace
 
+namespace {
+
+// The filter's hash of a start: its first STARTHASHCHARS characters, the
+// same for a start made by foldedStart and for the text it was made of.
+constexpr int STARTHASHCHARS = 8;
+uint32_t startHashStep(uint32_t h, unsigned char folded) {
+    return h * 31u + folded;
+}
+
+// The hash of the start foldedStart makes of `text`, without making it.
+uint32_t startHashOf(const char* text) {
+    const unsigned char escape = dr_lower[static_cast<unsigned char>(build().escapeByte)];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    uint32_t h = 0;
+    for (int i = 0; i < STARTHASHCHARS && p[i]; ++i) {
+        const unsigned char c = dr_lower[p[i]];
+        if (c == escape) break;
+        h = startHashStep(h, c);
+    }
+    return h;
+}
+
+} // namespace
+
 void PhraseStarts::note(const Word* entry) {
     if (!holdsEscape(entry->word)) return;
     bool hasEscape;
     std::string start = foldedStart(entry->word, hasEscape);
-    if (hasEscape) starts_.insert(std::move(start));
+    if (!hasEscape) return;
+    uint32_t h = 0;
+    for (size_t i = 0; i < start.size() && i < size_t(STARTHASHCHARS); ++i)
+        h = startHashStep(h, static_cast<unsigned char>(start[i]));
+    filter_.set(h % FILTERBITS);
+    starts_.insert(std::move(start));
 }
 
+// A text whose start has a hash no start has is none.
 bool PhraseStarts::holds(const char* text) const {
+    if (!filter_.test(startHashOf(text) % FILTERBITS)) return false;
     bool hasEscape;
     return starts_.count(foldedStart(text, hasEscape)) != 0;
 }

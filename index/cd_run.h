@@ -3,6 +3,7 @@
 // creates one; a test may create as many as it likes, one after another.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,13 +45,15 @@ class PhraseStarts {
   public:
     void note(const Word* entry);
     bool mayStart(const char* text) const { return !starts_.empty() && holds(text); }
-    // Whether no text may start one: no entry is a phrase.
-    bool none() const { return starts_.empty(); }
 
   private:
     bool holds(const char* text) const;
 
     std::unordered_set<std::string> starts_;
+    // Beside the starts, a bit for each hash of one (PhraseStarts::holds):
+    // most texts are no start, and are told so without the set.
+    static constexpr size_t FILTERBITS = 4096;
+    std::bitset<FILTERBITS> filter_;
 };
 
 class Run {

@@ -9,6 +9,8 @@
 #include "index/cd_driver.h"
 #include "platform/pl_files.h"
 #include "screen/ft_fonts.h"
+#include "index/test_encoded.h"
+#include "index/wd_entry.h"
 #include "tests/e2e_support.h"
 
 namespace vorlex {
@@ -55,6 +57,34 @@ TEST(Runs, TwoRunsInOneProcessAreTwoFreshRuns) {
     EXPECT_NE(dir.read("SECOND.NDX").find("linear(F 6)~(F 1)algebra"), std::string::npos);
     ft_reset();
 }
+
+// A word may start a phrase the table holds when it is the phrase's first
+// word but for case: starts short and longer than the filter's hash takes,
+// and texts that share a long start's first characters only.
+class PhraseStartsOf : public EncodedTest {};
+
+TEST_P(PhraseStartsOf, AWordStartsAPhraseByItsFirstWordButForCase) {
+    PhraseStarts starts;
+    EXPECT_FALSE(starts.mayStart("linear"));
+    for (const char* phrase : {"linear~algebra", "Eigenvalues~of~matrices", "x~y", "plain"}) {
+        Word entry(text(phrase).c_str(), 1, 1);
+        starts.note(&entry);
+    }
+    const struct {
+        const char* text;
+        bool starts;
+    } cases[] = {
+        {"linear", true},       {"LINEAR", true},        {"linea", false},
+        {"linears", false},     {"eigenvalues", true},   {"EigenValues", true},
+        {"eigenvalue", false},  {"eigenvaluesx", false}, {"eigenvaXues", false},
+        {"x", true},            {"y", false},            {"plain", false},
+        {"algebra", false},     {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(starts.mayStart(c.text), c.starts) << c.text;
+}
+
+INSTANTIATE_FOR_BUILDS(PhraseStartsOf);
 
 } // namespace
 
