@@ -136,27 +136,26 @@ struct Decider {
     bool unmarkedPlain;
 };
 
-// The passes of readFirst (below) for the words of a replay's batch that
-// the table holds already and that start no known phrase, taken by the
-// automatic reviewer. Such an unmarked word merges its page into its entry
-// and changes nothing else (it stores no entry, so no phrase becomes
-// known), so each pass is that merge, made with the replay's place and the
-// count in locals. False when the pass whose count is said comes next (the
-// last word taken then); true when the next word is to be read as
-// readFirst reads it.
-bool takeKnownWords(TokenReplay& words, Decider& decider, bool& taken, SkippedSearch& skip,
-                    long& passes, long counted) {
+// The passes of readFirst (below) for the unmarked words of a replay's
+// batch that start no known phrase: the automatic reviewer takes each as it
+// comes, so each pass is that reviewer's decision, made with the replay's
+// place and the count in locals. A word that may start a phrase is read
+// again by readFirst, with the starts as the words before it left them.
+// False when the pass whose count is said comes next (the last word taken
+// then); true when the next word is to be read as readFirst reads it.
+bool takeLoneWords(TokenReplay& words, Decider& decider, bool& taken, SkippedSearch& skip,
+                   long& passes, long counted) {
     if (!decider.automatic || !decider.unmarkedPlain) return true;
-    HashTable& table = decider.run.table;
-    const PhraseStarts& starts = decider.run.phraseStarts;
+    AutomaticReviewer& reviewer = *decider.automatic;
+    Run& run = decider.run;
     const int chapter = words.chapter;
     long pass = passes;
     int lastTaken = -1;
     bool going = true;
     words.takeWhile([&](const char* text, int length, bool marked, int16_t start, int hash) {
-        if (marked || starts.mayStart(text) ||
-            !table.mergeKnown(TokenText{text, length, hash, true}, chapter, start))
-            return TokenReplay::Taken::No;
+        if (marked || run.phraseStarts.mayStart(text)) return TokenReplay::Taken::No;
+        // The automatic reviewer takes every word it is given.
+        reviewer.text(TokenText{text, length, hash, true}, chapter, start, run);
         lastTaken = length;
         if (pass + 1 == counted) {
             going = false;
@@ -174,7 +173,7 @@ bool takeKnownWords(TokenReplay& words, Decider& decider, bool& taken, SkippedSe
     return going;
 }
 // A document read in turn has no batch: its words are read one at a time.
-template <class Doc> bool takeKnownWords(Doc&, Decider&, bool&, SkippedSearch&, long&, long) {
+template <class Doc> bool takeLoneWords(Doc&, Decider&, bool&, SkippedSearch&, long&, long) {
     return true;
 }
 
@@ -197,7 +196,7 @@ Word* readFirst(Doc& doc, Decider& decider, WordQueue& queue, bool& taken, Skipp
     int length;
     const char* token;
     for (;; ++passes) {
-        if (!takeKnownWords(doc, decider, taken, skip, passes, counted)) return nullptr;
+        if (!takeLoneWords(doc, decider, taken, skip, passes, counted)) return nullptr;
         taken = false;
         token = nextToken(doc, buffer, start, marked, length);
         if (length == 0) return nullptr;

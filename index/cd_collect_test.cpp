@@ -207,6 +207,22 @@ std::string indexOf(const e2e::ScratchDir& dir, Paths paths, bool flip, std::str
     return index;
 }
 
+// The book in `dir` read by the `general` paths, its index and progress
+// kept; a failure unless the fast paths, with and without reading ahead,
+// give the same index and progress.
+::testing::AssertionResult fastAsGeneral(const e2e::ScratchDir& dir, Paths general, bool flip,
+                                         std::string& index, std::string& progress) {
+    std::string fastProgress, aheadProgress;
+    index = indexOf(dir, general, flip, progress);
+    const std::string fast = indexOf(dir, {true, true, false}, flip, fastProgress);
+    const std::string ahead = indexOf(dir, {true, true, true}, flip, aheadProgress);
+    if (fast != index) return ::testing::AssertionFailure() << "index read fast";
+    if (fastProgress != progress) return ::testing::AssertionFailure() << "progress read fast";
+    if (ahead != index) return ::testing::AssertionFailure() << "index read ahead";
+    if (aheadProgress != progress) return ::testing::AssertionFailure() << "progress read ahead";
+    return ::testing::AssertionSuccess();
+}
+
 // Books of each format under its build.
 class Collection : public ::testing::TestWithParam<const IndexBuild*> {
   protected:
@@ -249,15 +265,10 @@ TEST_P(Collection, FastPathsNeverChangeTheIndex) {
         dir.write("CH.QMK", book);
         dir.write("DICT.NDX", maker.document(8, true));
         const bool flip = seed % 3 == 0;
-        std::string generalProgress, fastProgress, aheadProgress;
-        std::string general = indexOf(dir, {true, false, false}, flip, generalProgress);
-        std::string fast = indexOf(dir, {true, true, false}, flip, fastProgress);
-        std::string ahead = indexOf(dir, {true, true, true}, flip, aheadProgress);
-        written += !fast.empty();
-        ASSERT_EQ(fast, general) << "seed " << seed << "\n" << book;
-        ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
-        ASSERT_EQ(ahead, general) << "seed " << seed << "\n" << book;
-        ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
+        std::string general, progress;
+        ASSERT_TRUE(fastAsGeneral(dir, {true, false, false}, flip, general, progress))
+            << "seed " << seed << "\n" << book;
+        written += !general.empty();
     }
     EXPECT_GT(written, 350);
 }
@@ -281,16 +292,11 @@ TEST_P(Collection, KnownWordsTakenInStretchesAsOneAtATime) {
         std::string book = seed % 2 ? maker.document(30, false) : maker.repeated(20, 10);
         if (seed % 4 == 0) book = maker.damaged(book);
         dir.write("CH.QMK", book);
-        std::string generalProgress, fastProgress, aheadProgress;
         const bool flip = seed / 2 % 2 == 0;
-        std::string general = indexOf(dir, {false, true, false}, flip, generalProgress);
-        std::string fast = indexOf(dir, {true, true, false}, flip, fastProgress);
-        std::string ahead = indexOf(dir, {true, true, true}, flip, aheadProgress);
-        ASSERT_EQ(fast, general) << "seed " << seed << "\n" << book;
-        ASSERT_EQ(fastProgress, generalProgress) << "seed " << seed;
-        ASSERT_EQ(ahead, general) << "seed " << seed;
-        ASSERT_EQ(aheadProgress, generalProgress) << "seed " << seed;
-        said += generalProgress.find(" words read.\r") != std::string::npos;
+        std::string general, progress;
+        ASSERT_TRUE(fastAsGeneral(dir, {false, true, false}, flip, general, progress))
+            << "seed " << seed << "\n" << book;
+        said += progress.find(" words read.\r") != std::string::npos;
     }
     EXPECT_GT(said, 5); // counts said inside a paragraph
 }

@@ -38,14 +38,9 @@ bool holdsEscape(const char* text) {
 
 namespace {
 
-// The filter's hash of a start: its first STARTHASHCHARS characters, the
-// same for a start made by foldedStart and for the text it was made of.
+// The filter's hash of the start foldedStart makes of `text` (its first
+// STARTHASHCHARS characters), without making it.
 constexpr int STARTHASHCHARS = 8;
-uint32_t startHashStep(uint32_t h, unsigned char folded) {
-    return h * 31u + folded;
-}
-
-// The hash of the start foldedStart makes of `text`, without making it.
 uint32_t startHashOf(const char* text) {
     const unsigned char escape = dr_lower[static_cast<unsigned char>(build().escapeByte)];
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -53,7 +48,7 @@ uint32_t startHashOf(const char* text) {
     for (int i = 0; i < STARTHASHCHARS && p[i]; ++i) {
         const unsigned char c = dr_lower[p[i]];
         if (c == escape) break;
-        h = startHashStep(h, c);
+        h = h * 31u + c;
     }
     return h;
 }
@@ -65,10 +60,7 @@ void PhraseStarts::note(const Word* entry) {
     bool hasEscape;
     std::string start = foldedStart(entry->word, hasEscape);
     if (!hasEscape) return;
-    uint32_t h = 0;
-    for (size_t i = 0; i < start.size() && i < size_t(STARTHASHCHARS); ++i)
-        h = startHashStep(h, static_cast<unsigned char>(start[i]));
-    filter_.set(h % FILTERBITS);
+    filter_.set(startHashOf(entry->word) % FILTERBITS);
     starts_.insert(std::move(start));
 }
 

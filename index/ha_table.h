@@ -87,14 +87,6 @@ class HashTable {
         return addTextProbed(token, chapter, page, type, stored);
     }
 
-    // What addText of type maybe does for a token whose text the table
-    // holds: its entry; null, with nothing changed, for any other token.
-    Word* mergeKnown(const TokenText& token, int chapter, int page) {
-        Word* entry = knownEntry(token);
-        if (entry && chapter != 0) entry->pages.add(chapter, page);
-        return entry;
-    }
-
     // The entry equal to `word`, or null. Does not allocate.
     Word* find(const Word* word) const;
     // The entry equal to `token`'s text, or null.

@@ -526,8 +526,8 @@ void Document::readRow(Row& row, const std::string& line, size_t from, unsigned 
             *out++ = {font, '\\'};
             break;
         default:
-            // scanRow let no other escape through.
-            if (!isFontChar(d) && isMarkCell(d))
+            // scanRow let no other escape through: a mark, or a font.
+            if (isMarkCell(d))
                 *out++ = {0, d};
             else
                 font = d;

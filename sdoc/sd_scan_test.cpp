@@ -7,23 +7,11 @@
 
 #include "sdoc/sd_read.h"
 #include "sdoc/sd_stream.h"
+#include "sdoc/sd_test_roundtrip.h"
 #include "sdoc/sd_tree.h"
 #include "sdoc/sd_write.h"
 
 namespace {
-
-// A paragraph's text from "(PAR " on, read as a tree and written again.
-std::string writtenAgain(const std::string& text) {
-    SdStringInput in(text);
-    EXPECT_EQ(in.get(), '(');
-    char tag[SD_TAGLEN];
-    sd_readTag(in, tag, SD_TAGLEN);
-    Paragraph par;
-    sd_readPar(par, in);
-    SdStringOutput out;
-    EXPECT_TRUE(sd_writePar(par, out));
-    return out.text();
-}
 
 // Paragraphs made of the pieces a book's are made of, some as the writer
 // writes them and some not: heads with and without line ends, font changes
@@ -90,7 +78,9 @@ TEST(SdScan, WhatTheScanCallsTheSameTheWriterWrites) {
         const std::string whole = "(PAR " + body;
         if (scan.plain && scan.same && !scan.stopped) {
             ++plainSame;
-            ASSERT_EQ(writtenAgain(whole), "(PAR " + body.substr(0, scan.end) + "\n") << body;
+            ASSERT_EQ(sd_test::rewritten(sd_test::Level::PAR, whole),
+                      "(PAR " + body.substr(0, scan.end) + "\n")
+                << body;
         } else if (scan.plain && scan.same && scan.stopped && scan.restIsRun) {
             ++stoppedSame;
             // The copy, then the rest as the numberer writes it.
@@ -99,7 +89,7 @@ TEST(SdScan, WhatTheScanCallsTheSameTheWriterWrites) {
             sd_readRunRest(rest, in, scan.readFont);
             SdStringOutput out;
             ASSERT_TRUE(sd_writeRunRest(rest, out, scan.writeFont));
-            const std::string written = writtenAgain(whole);
+            const std::string written = sd_test::rewritten(sd_test::Level::PAR, whole);
             const std::string copied = "(PAR " + body.substr(0, scan.copyEnd);
             ASSERT_EQ(copied + out.text() + ")\n", written) << body;
         }
